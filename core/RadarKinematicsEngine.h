@@ -13,11 +13,18 @@ class RadarKinematicsEngine
 public:
     RadarKinematicsEngine() = default;
 
+    // Applies one merged feed batch observed at `now` (seconds of the media
+    // clock), in list order, then drops aircraft unreported for more than
+    // staleTimeoutSeconds. Only ingest grows the live trails.
     void ingest(const QList<LiveAircraftObservation> &observations, double now);
+    // Moves every rendered state towards its dead-reckoned target; `dt` is the
+    // time since the previous frame. Allocates nothing and leaves trails shared.
     void step(double now, double dt);
+    // Better model name and route codes from the followed flight's details;
+    // empty arguments leave the fields as they are.
     void enrichMetadata(const QString &id, const QString &fullModelName, const QString &originIATA,
                         const QString &destinationIATA);
-    void clear();
+    void clear(); // the timeout stays
 
     const QHash<QString, SmoothedAircraft> &aircraftByID() const { return m_aircraftByID; }
 

@@ -41,6 +41,9 @@ struct SmoothedAircraft
     QString squawk;
     Trail liveTrail; // oldest first, shared copy-on-write
 
+    // Type badge, model name, "35,000 ft" and "450 kt" / "518 mph" from the
+    // rendered state, rounded half away from zero; a value that is not finite
+    // or beyond 64 bits reads "--".
     UnfollowedPlaneReadout unfollowedReadout(SpeedUnit speedUnit) const;
 
     // Decimal digits with a comma between groups of three: 1,234,567.

@@ -1,0 +1,151 @@
+// Per-call cost of the kinematics engine at the scale of a busy 250-mile scope:
+// one poll's ingest of 1,500 observations and one frame's step over 1,500
+// aircraft, beside a baseline that only copies 1,500 records, as the view model
+// does every frame. Read the engine's times as multiples of the baseline.
+#include "RadarKinematicsEngine.h"
+
+#include <QList>
+#include <QString>
+#include <array>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int aircraftCount = 1500;
+constexpr double pollSeconds = 2.6;
+constexpr double frameSeconds = 1.0 / 60;
+
+const std::array<const char *, 8> typeCodes{"B738", "A320", "B77W", "E75L",
+                                            "AT76", "C172", "R44",  ""};
+
+// One poll's batch: every aircraft moved about 0.2 miles along its track
+// since the previous poll, so every live trail gets a point.
+QList<LiveAircraftObservation> batch(int poll)
+{
+    QList<LiveAircraftObservation> observations;
+    observations.reserve(aircraftCount);
+    for (int i = 0; i < aircraftCount; ++i) {
+        LiveAircraftObservation o;
+        o.id = QString::number(0x400000 + i * 37, 16).toUpper();
+        o.lat = 30.0 + (i % 50) * 0.1 + poll * 0.003;
+        o.lon = -100.0 + (i / 50) * 0.1;
+        o.altitudeFt = 1000.0 + (i % 40) * 900;
+        o.groundSpeedKts = 120.0 + (i % 30) * 12 + (poll % 3);
+        o.trackDeg = (i * 7) % 360;
+        o.verticalRateFpm = (i % 5 - 2) * 640.0;
+        o.typeCode = QString::fromLatin1(typeCodes[i % typeCodes.size()]);
+        if (o.typeCode.isEmpty())
+            o.adsbCategory = QStringLiteral("A3");
+        o.callsign = QStringLiteral("TST%1").arg(i);
+        o.squawk = QStringLiteral("7000");
+        observations.append(o);
+    }
+    return observations;
+}
+
+// An engine whose trails are full, as after ten minutes of polling.
+struct SteadyEngine
+{
+    RadarKinematicsEngine engine;
+    std::array<QList<LiveAircraftObservation>, 2> batches{batch(0), batch(1)};
+    int poll = 0;
+    double now = 1000.0;
+
+    SteadyEngine()
+    {
+        for (int i = 0; i < 240; ++i)
+            ingestNext();
+    }
+    void ingestNext()
+    {
+        // Alternating two positions would stop the trails growing; a fresh
+        // offset every poll keeps every aircraft appending.
+        ++poll;
+        for (LiveAircraftObservation &o : batches[poll % 2]) {
+            o.lat += 0.006;
+        }
+        now += pollSeconds;
+        engine.ingest(batches[poll % 2], now);
+    }
+};
+
+void BM_BaselineCopyRecords(benchmark::State &state)
+{
+    SteadyEngine steady;
+    QList<SmoothedAircraft> copies;
+    copies.reserve(aircraftCount);
+    for (auto _ : state) {
+        copies.clear();
+        for (const SmoothedAircraft &a : steady.engine.aircraftByID())
+            copies.append(a);
+        benchmark::DoNotOptimize(copies.data());
+    }
+    state.SetItemsProcessed(state.iterations() * aircraftCount);
+}
+BENCHMARK(BM_BaselineCopyRecords)->Unit(benchmark::kMicrosecond);
+
+void BM_Step(benchmark::State &state)
+{
+    SteadyEngine steady;
+    double now = steady.now;
+    for (auto _ : state) {
+        now += frameSeconds;
+        steady.engine.step(now, frameSeconds);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * aircraftCount);
+}
+BENCHMARK(BM_Step)->Unit(benchmark::kMicrosecond);
+
+// One frame as the view model runs it: step, then copy every record into a
+// list that stays alive until the next frame.
+void BM_StepThenCopyRecords(benchmark::State &state)
+{
+    SteadyEngine steady;
+    double now = steady.now;
+    QList<SmoothedAircraft> copies;
+    copies.reserve(aircraftCount);
+    for (auto _ : state) {
+        now += frameSeconds;
+        steady.engine.step(now, frameSeconds);
+        copies.clear();
+        for (const SmoothedAircraft &a : steady.engine.aircraftByID())
+            copies.append(a);
+        benchmark::DoNotOptimize(copies.data());
+    }
+    state.SetItemsProcessed(state.iterations() * aircraftCount);
+}
+BENCHMARK(BM_StepThenCopyRecords)->Unit(benchmark::kMicrosecond);
+
+// One poll with no reader holding records: trails append in place.
+void BM_Ingest(benchmark::State &state)
+{
+    SteadyEngine steady;
+    for (auto _ : state)
+        steady.ingestNext();
+    state.SetItemsProcessed(state.iterations() * aircraftCount);
+}
+BENCHMARK(BM_Ingest)->Unit(benchmark::kMicrosecond);
+
+// One poll while last frame's copies are still held: every trail that gains
+// a point is copied once (220 points) before it is appended to.
+void BM_IngestWhileRecordsHeld(benchmark::State &state)
+{
+    SteadyEngine steady;
+    QList<SmoothedAircraft> copies;
+    copies.reserve(aircraftCount);
+    for (auto _ : state) {
+        state.PauseTiming();
+        copies.clear();
+        for (const SmoothedAircraft &a : steady.engine.aircraftByID())
+            copies.append(a);
+        state.ResumeTiming();
+        steady.ingestNext();
+    }
+    state.SetItemsProcessed(state.iterations() * aircraftCount);
+}
+BENCHMARK(BM_IngestWhileRecordsHeld)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

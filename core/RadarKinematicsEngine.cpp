@@ -1,0 +1,266 @@
+#include "RadarKinematicsEngine.h"
+
+#include "AircraftCatalog.h"
+#include "GeoMath.h"
+
+#include <QHashFunctions>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double degToRad = std::numbers::pi / 180.0;
+constexpr double twoPi = 2.0 * std::numbers::pi;
+
+// Acceleration estimate: only from reports 0.8 to 12 s apart, within ±3.5 kt/s.
+constexpr double accelMinGapSeconds = 0.8;
+constexpr double accelMaxGapSeconds = 12.0;
+constexpr double accelLimitKtsPerSec = 3.5;
+
+// A near-zero track from an aircraft slower than this is not accepted.
+constexpr double trackAcceptMinSpeedKts = 2.0;
+constexpr double trackAcceptMinDeg = 0.01;
+
+constexpr double trailMinSpacingMiles = 0.04;
+constexpr qsizetype trailMaxPoints = 220;
+
+// Frame step.
+constexpr double minFrameSeconds = 0.001;
+constexpr double maxFrameSeconds = 0.05;
+constexpr double positionTimeConstantSeconds = 0.55;
+constexpr double altitudeRatePerSecond = 2.0; // time constant 0.5 s
+constexpr double trackTimeConstantSeconds = 0.4;
+constexpr double rotorRadPerSecond = 11.0;
+constexpr double rotorPhaseStepRad = 0.024; // per unit of the id hash's low byte
+
+// Dead reckoning.
+constexpr double maxPredictionSeconds = 8.5;
+constexpr double deadReckonMinSpeedKts = 3.0;
+constexpr double maxAccelerationSeconds = 3.0;
+constexpr double maxSpeedPredictionSeconds = 2.5;
+constexpr double metresPerSecondPerKnot = 0.5144444;
+constexpr double metresPerDegreeLat = 111132.0;
+constexpr double metresPerDegreeLonAtEquator = 111320.0;
+constexpr double minLongitudeScale = 0.08; // keeps the longitude step finite near the poles
+constexpr double maxClimbSeconds = 4.0;
+constexpr double maxClimbFt = 160.0;
+
+bool isGenericTypeCode(const QString &code)
+{
+    return code == u"ACFT" || code == u"LGT";
+}
+
+AircraftTypeInfo resolveType(const LiveAircraftObservation &o)
+{
+    return AircraftCatalog::resolve(o.typeCode, o.adsbCategory, o.modelDescription, o.callsign);
+}
+
+void replaceIfNonEmpty(QString &field, const QString &value)
+{
+    if (!value.isEmpty())
+        field = value;
+}
+
+// Moves `rendered` the fraction `alpha` of the way to `target`. A rendered
+// value that is not finite (left by a malformed report) jumps to the target,
+// so one bad report cannot freeze an aircraft for the rest of its life.
+double approach(double rendered, double target, double alpha)
+{
+    if (!std::isfinite(rendered))
+        return target;
+    return rendered + (target - rendered) * alpha;
+}
+
+SmoothedAircraft makeAircraft(const LiveAircraftObservation &o, double now)
+{
+    const AircraftTypeInfo info = resolveType(o);
+    SmoothedAircraft a;
+    a.id = o.id;
+    a.fr24Id = o.fr24Id;
+    a.obsLat = o.lat;
+    a.obsLon = o.lon;
+    a.obsAltFt = o.altitudeFt;
+    a.obsSpeedKts = o.groundSpeedKts;
+    a.obsTrackDeg = o.trackDeg;
+    a.obsVRateFpm = o.verticalRateFpm;
+    a.obsAccelKtsPerSec = 0;
+    a.lastPacketTime = now;
+    a.renderLat = o.lat;
+    a.renderLon = o.lon;
+    a.renderAltFt = o.altitudeFt;
+    a.renderSpeedKts = o.groundSpeedKts;
+    a.renderTrackDeg = o.trackDeg;
+    // A fixed seed keeps the phase reproducible; only the spread matters.
+    a.rotorPhase = double(qHash(o.id, 0) & 0xFF) * rotorPhaseStepRad;
+    a.silhouette = info.silhouette;
+    a.typeCode = info.code;
+    a.modelName = info.fullName;
+    a.callsign = o.callsign;
+    a.flightNumber = o.flightNumber;
+    a.registration = o.registration;
+    a.originIATA = o.originIATA;
+    a.destinationIATA = o.destinationIATA;
+    a.airlineCode = o.airlineCode;
+    a.squawk = o.squawk;
+    a.liveTrail = Trail{TrailPoint{o.lat, o.lon, o.altitudeFt, now}};
+    return a;
+}
+
+void updateAircraft(SmoothedAircraft &a, const LiveAircraftObservation &o, double now)
+{
+    const double gap = now - a.lastPacketTime;
+    double accel = 0.5 * a.obsAccelKtsPerSec;
+    if (gap >= accelMinGapSeconds && gap <= accelMaxGapSeconds) {
+        const double estimate =
+            0.5 * a.obsAccelKtsPerSec + 0.5 * (o.groundSpeedKts - a.obsSpeedKts) / gap;
+        if (!std::isnan(estimate))
+            accel = std::clamp(estimate, -accelLimitKtsPerSec, accelLimitKtsPerSec);
+    }
+    // A malformed earlier speed must not leave a NaN estimate that never decays.
+    a.obsAccelKtsPerSec = std::isnan(accel) ? 0.0 : accel;
+
+    a.obsLat = o.lat;
+    a.obsLon = o.lon;
+    a.obsAltFt = o.altitudeFt;
+    a.obsSpeedKts = o.groundSpeedKts;
+    a.obsVRateFpm = o.verticalRateFpm;
+    if (o.groundSpeedKts >= trackAcceptMinSpeedKts || o.trackDeg > trackAcceptMinDeg)
+        a.obsTrackDeg = o.trackDeg;
+    a.lastPacketTime = now;
+
+    if (o.fr24Id && !o.fr24Id->isEmpty())
+        a.fr24Id = o.fr24Id;
+
+    if (isGenericTypeCode(a.typeCode) || !o.typeCode.isEmpty()) {
+        const AircraftTypeInfo info = resolveType(o);
+        a.typeCode = info.code;
+        a.modelName = info.fullName;
+        a.silhouette = info.silhouette;
+    }
+
+    replaceIfNonEmpty(a.callsign, o.callsign);
+    replaceIfNonEmpty(a.flightNumber, o.flightNumber);
+    replaceIfNonEmpty(a.registration, o.registration);
+    replaceIfNonEmpty(a.originIATA, o.originIATA);
+    replaceIfNonEmpty(a.destinationIATA, o.destinationIATA);
+    replaceIfNonEmpty(a.airlineCode, o.airlineCode);
+    replaceIfNonEmpty(a.squawk, o.squawk);
+
+    const TrailPoint point{o.lat, o.lon, o.altitudeFt, now};
+    if (a.liveTrail.isEmpty()) {
+        a.liveTrail = Trail{point};
+    } else {
+        const TrailPoint &last = a.liveTrail.constLast();
+        if (GeoMath::distanceMiles(last.lat, last.lon, o.lat, o.lon) >= trailMinSpacingMiles) {
+            a.liveTrail.append(point);
+            if (a.liveTrail.size() > trailMaxPoints)
+                a.liveTrail.remove(0, a.liveTrail.size() - trailMaxPoints);
+        }
+    }
+}
+
+} // namespace
+
+void RadarKinematicsEngine::ingest(const QList<LiveAircraftObservation> &observations, double now)
+{
+    for (const LiveAircraftObservation &o : observations) {
+        const auto it = m_aircraftByID.find(o.id);
+        if (it == m_aircraftByID.end())
+            m_aircraftByID.insert(o.id, makeAircraft(o, now));
+        else
+            updateAircraft(it.value(), o, now);
+    }
+
+    const auto isStale = [this, now](const SmoothedAircraft &a) {
+        const double age = now - a.lastPacketTime;
+        return std::isnan(age) || age > staleTimeoutSeconds;
+    };
+    // Look first so that a table shared with a reader is not detached for nothing.
+    if (std::any_of(m_aircraftByID.cbegin(), m_aircraftByID.cend(), isStale))
+        m_aircraftByID.removeIf([&](const std::pair<const QString &, SmoothedAircraft &> &entry) {
+            return isStale(entry.second);
+        });
+}
+
+void RadarKinematicsEngine::step(double now, double dt)
+{
+    if (m_aircraftByID.isEmpty())
+        return;
+
+    // NaN and anything at or above the cap take the capped step.
+    const double h = dt < maxFrameSeconds ? std::max(dt, minFrameSeconds) : maxFrameSeconds;
+    const double aPos = 1.0 - std::exp(-h / positionTimeConstantSeconds);
+    const double aAlt = 1.0 - std::exp(-altitudeRatePerSecond * h);
+    const double aTrack = 1.0 - std::exp(-h / trackTimeConstantSeconds);
+    const double rotorIncrement = rotorRadPerSecond * h;
+
+    for (auto it = m_aircraftByID.begin(), end = m_aircraftByID.end(); it != end; ++it) {
+        SmoothedAircraft &a = it.value();
+
+        const double sinceReport = now - a.lastPacketTime;
+        const double tau = std::isnan(sinceReport)
+                               ? maxPredictionSeconds
+                               : std::clamp(sinceReport, 0.0, maxPredictionSeconds);
+
+        double targetLat = a.obsLat;
+        double targetLon = a.obsLon;
+        if (a.obsSpeedKts >= deadReckonMinSpeedKts) {
+            const double tA = std::min(tau, maxAccelerationSeconds);
+            const double meanSpeedKts = a.obsSpeedKts + 0.5 * a.obsAccelKtsPerSec * tA;
+            const double distanceM = std::max(meanSpeedKts, 0.0) * metresPerSecondPerKnot * tau;
+            const double theta = a.obsTrackDeg * degToRad;
+            const double lonScale = std::cos(a.obsLat * degToRad);
+            const double metresPerDegreeLon =
+                metresPerDegreeLonAtEquator *
+                (lonScale >= minLongitudeScale ? lonScale : minLongitudeScale);
+            targetLat = a.obsLat + distanceM * std::cos(theta) / metresPerDegreeLat;
+            targetLon = a.obsLon + distanceM * std::sin(theta) / metresPerDegreeLon;
+        }
+
+        const double climbFt = std::clamp(a.obsVRateFpm / 60.0 * std::min(tau, maxClimbSeconds),
+                                          -maxClimbFt, maxClimbFt);
+        const double targetAltFt = std::max(a.obsAltFt + climbFt, 0.0);
+        const double targetSpeedKts = std::max(
+            a.obsSpeedKts + a.obsAccelKtsPerSec * std::min(tau, maxSpeedPredictionSeconds), 0.0);
+
+        a.renderLat = approach(a.renderLat, targetLat, aPos);
+        a.renderLon = approach(a.renderLon, targetLon, aPos);
+        a.renderAltFt = approach(a.renderAltFt, targetAltFt, aAlt);
+        a.renderSpeedKts = approach(a.renderSpeedKts, targetSpeedKts, aPos);
+
+        // Track along the shorter arc, stored in [0, 360).
+        const double renderTrack =
+            std::isfinite(a.renderTrackDeg) ? a.renderTrackDeg : a.obsTrackDeg;
+        double delta = std::fmod(a.obsTrackDeg - renderTrack, 360.0);
+        if (delta > 180.0)
+            delta -= 360.0;
+        if (delta < -180.0)
+            delta += 360.0;
+        double track = std::fmod(renderTrack + delta * aTrack, 360.0);
+        if (track < 0.0)
+            track += 360.0;
+        // A tiny negative remainder plus 360 rounds to 360 itself.
+        a.renderTrackDeg = track >= 360.0 ? 0.0 : track;
+
+        if (a.silhouette == AircraftSilhouette::helicopter)
+            a.rotorPhase = std::fmod(a.rotorPhase + rotorIncrement, twoPi);
+    }
+}
+
+void RadarKinematicsEngine::enrichMetadata(const QString &id, const QString &fullModelName,
+                                           const QString &originIATA,
+                                           const QString &destinationIATA)
+{
+    if (!m_aircraftByID.contains(id))
+        return;
+    SmoothedAircraft &a = m_aircraftByID[id];
+    replaceIfNonEmpty(a.modelName, fullModelName);
+    replaceIfNonEmpty(a.originIATA, originIATA);
+    replaceIfNonEmpty(a.destinationIATA, destinationIATA);
+}
+
+void RadarKinematicsEngine::clear()
+{
+    m_aircraftByID.clear();
+}

@@ -1,0 +1,59 @@
+#include "SmoothedAircraft.h"
+
+#include <array>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// Nearest integer, halves away from zero; no value for NaN, infinities and
+// anything outside the 64-bit range.
+std::optional<qint64> roundedForDisplay(double value)
+{
+    // 2^63 is exactly representable; every double below it rounds into range.
+    constexpr double limit = 9223372036854775808.0;
+    if (!(value > -limit && value < limit))
+        return std::nullopt;
+    return static_cast<qint64>(std::llround(value));
+}
+
+// Shown in place of a number the readout cannot round (not finite, out of range).
+constexpr QLatin1StringView unknownNumber("--");
+
+} // namespace
+
+UnfollowedPlaneReadout SmoothedAircraft::unfollowedReadout(SpeedUnit speedUnit) const
+{
+    UnfollowedPlaneReadout readout;
+    readout.typeBadge = typeCode;
+    readout.modelName = modelName;
+
+    const std::optional<qint64> altitude = roundedForDisplay(renderAltFt);
+    readout.altitudeText =
+        (altitude ? formatNumber(*altitude) : QString(unknownNumber)) + QStringLiteral(" ft");
+
+    const std::optional<qint64> speed = roundedForDisplay(speedUnit.convert(renderSpeedKts));
+    readout.speedText =
+        (speed ? QString::number(*speed) : QString(unknownNumber)) + u' ' + speedUnit.rawValue();
+    return readout;
+}
+
+QString SmoothedAircraft::formatNumber(qint64 value)
+{
+    // Magnitude in unsigned arithmetic so that the most negative value works too.
+    quint64 magnitude = value < 0 ? quint64(0) - quint64(value) : quint64(value);
+
+    std::array<char16_t, 32> buffer{}; // 20 digits + 6 commas + sign
+    std::size_t pos = buffer.size();
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0)
+            buffer[--pos] = u',';
+        buffer[--pos] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+        ++digits;
+    } while (magnitude != 0);
+    if (value < 0)
+        buffer[--pos] = u'-';
+    return QStringView(buffer.data() + pos, qsizetype(buffer.size() - pos)).toString();
+}
