@@ -4,6 +4,7 @@
 // does every frame. Read the engine's times as multiples of the baseline.
 #include "RadarKinematicsEngine.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <array>
@@ -96,6 +97,26 @@ void BM_Step(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * aircraftCount);
 }
 BENCHMARK(BM_Step)->Unit(benchmark::kMicrosecond);
+
+// A step while a reader still holds a copy of the whole table: the table is
+// detached (every record copied, trails still shared). Readers should copy
+// records, not keep the table.
+void BM_StepWhileTableHeld(benchmark::State &state)
+{
+    SteadyEngine steady;
+    double now = steady.now;
+    QHash<QString, SmoothedAircraft> held;
+    for (auto _ : state) {
+        state.PauseTiming();
+        held = steady.engine.aircraftByID();
+        state.ResumeTiming();
+        now += frameSeconds;
+        steady.engine.step(now, frameSeconds);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * aircraftCount);
+}
+BENCHMARK(BM_StepWhileTableHeld)->Unit(benchmark::kMicrosecond);
 
 // One frame as the view model runs it: step, then copy every record into a
 // list that stays alive until the next frame.
