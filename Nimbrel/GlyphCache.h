@@ -1,0 +1,67 @@
+#pragma once
+
+#include "AircraftSilhouette.h"
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QPointF>
+
+class QPainter;
+
+// Prerendered aircraft glyphs for the scope. Each image holds one silhouette
+// class at one heading bucket, scale, colour pair and device pixel ratio,
+// rendered by AircraftSilhouettes with antialiasing; a frame then only blits.
+// Helicopter blades are a second image turned with heading + rotor phase.
+// Images are built lazily on first use and the least recently used ones are
+// dropped when the cache grows past its byte budget.
+class GlyphCache
+{
+public:
+    static constexpr double headingStepDeg = 2.0;
+    static constexpr double rotorStepDeg = 2.0;
+    static constexpr qint64 defaultBudgetBytes = qint64(48) * 1024 * 1024;
+
+    explicit GlyphCache(qint64 budgetBytes = defaultBudgetBytes);
+
+    // Same arguments and picture as AircraftSilhouettes::draw (to within half a
+    // heading step and half a device pixel). The painter's transform must be a
+    // plain translation (any device pixel ratio).
+    void draw(QPainter &painter, AircraftSilhouette silhouette, QPointF center, double headingDeg,
+              double rotorPhase, double scale, const QColor &fillColor, const QColor &strokeColor);
+
+    void clear();
+    qint64 bytesUsed() const { return m_bytes; }
+    qsizetype imageCount() const { return m_entries.size(); }
+
+    struct Key
+    {
+        quint8 silhouette = 0;
+        quint8 rotor = 0; // 1 for a helicopter's blades and hub
+        quint16 angleBucket = 0;
+        quint16 scaleMilli = 0;
+        quint16 dprCenti = 100;
+        QRgb fill = 0;
+        QRgb stroke = 0;
+        friend bool operator==(const Key &, const Key &) = default;
+    };
+
+private:
+    struct Entry
+    {
+        QImage image;
+        quint64 lastUse = 0;
+    };
+
+    const QImage &image(const Key &key, AircraftSilhouette silhouette, double scale, double dpr,
+                        const QColor &fill, const QColor &stroke);
+    void blit(QPainter &painter, const QImage &image, QPointF center, double dpr);
+    void evict();
+
+    QHash<Key, Entry> m_entries;
+    qint64 m_budget;
+    qint64 m_bytes = 0;
+    quint64 m_useCounter = 0;
+};
+
+size_t qHash(const GlyphCache::Key &key, size_t seed = 0) noexcept;

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "SmoothedAircraft.h"
+#include "SpeedUnit.h"
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <vector>
+
+// The two-line tags beside the aircraft on the scope: their texts, estimated
+// size, side, and which of them get a place in one frame. One instance lives
+// for one frame; the rules are pure functions of what was added to it.
+class ScopeTagLayout
+{
+public:
+    static constexpr int maxTags = 14;
+    static constexpr double tagHeight = 24;
+    static constexpr double charWidth = 5.8;
+
+    struct Texts
+    {
+        QString line1;
+        QString line2;
+        friend bool operator==(const Texts &, const Texts &) = default;
+    };
+
+    // Line 1 is "flight (or callsign) · type" for the followed aircraft, the
+    // type badge otherwise; line 2 is "altitude · speed".
+    static Texts tagTexts(const SmoothedAircraft &aircraft, bool followed, SpeedUnit speedUnit);
+
+    // 5.8 points per character of the longer line plus 12: an estimate, nothing measured.
+    static double tagWidth(const Texts &texts);
+
+    // Right of the glyph, or left of it when it would come within 10 points of
+    // the disc's right edge; vertically centred on the aircraft.
+    static QRectF tagRect(QPointF aircraftPt, double width, QPointF centerPt, double radiusPx);
+
+    ScopeTagLayout(QPointF centerPt, double radiusPx, QRectF canvasBounds = {});
+
+    // The 16 x 16 box every visible aircraft occupies, added before any tag.
+    void addAircraft(const QString &id, QPointF aircraftPt);
+    // The followed aircraft's tag reserves its place (grown by 4 and 3) up front.
+    void reserveFollowedTag(const QRectF &tagRect);
+
+    // Whether an ordinary aircraft's tag may be drawn; if so it takes its place
+    // and counts towards the cap of 14.
+    bool admit(const QString &id, const QRectF &tagRect);
+
+    // Cheap pre-check: once 14 tags are placed every further tag is dropped.
+    bool isFull() const { return m_tagCount >= maxTags; }
+    int tagCount() const { return m_tagCount; }
+
+private:
+    bool blockedByAircraft(const QString &id, const QRectF &rect) const;
+    bool cornersInside(const QRectF &rect) const;
+
+    QPointF m_center;
+    double m_radius;
+    std::vector<QRectF> m_tagBoxes;
+    int m_tagCount = 0;
+
+    // Aircraft boxes, bucketed in a coarse grid so a tag only looks at its neighbours.
+    struct AircraftBox
+    {
+        QString id;
+        QRectF box;
+    };
+    std::vector<AircraftBox> m_aircraft;
+    std::vector<std::vector<int>> m_cells;
+    QRectF m_gridBounds;
+    int m_columns = 0;
+    int m_rows = 0;
+    static constexpr double cellSize = 48;
+};
