@@ -370,6 +370,30 @@ constexpr std::array<QStringView, 6> narrowbodyPrefixes{u"B73", u"B3", u"A32", u
 constexpr std::array<QStringView, 7> lightPropPrefixes{u"C1", u"C2", u"PA", u"SR", u"RV", u"DA", u"BE"};
 // clang-format on
 
+// A list shorter than its declared size would leave empty entries behind.
+template<std::size_t N> constexpr bool noneEmpty(const std::array<QStringView, N> &list)
+{
+    for (QStringView item : list) {
+        if (item.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+constexpr bool noEmptyRow()
+{
+    for (const TableRow &row : tableLiteral) {
+        if (row.code.isEmpty() || row.fullName.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+static_assert(noEmptyRow());
+static_assert(noneEmpty(helicopterPrefixList) && noneEmpty(heavyQuadPrefixes) &&
+              noneEmpty(widebodyPrefixes) && noneEmpty(narrowbodyPrefixes) &&
+              noneEmpty(lightPropPrefixes));
+
 struct Entry
 {
     QString fullName;
