@@ -3,6 +3,7 @@
 #include "FeedEndpoints.h"
 #include "FlightFeed.h"
 #include "FollowedFlightDetails.h"
+#include "GeoMath.h"
 #include "LiveAircraftObservation.h"
 #include "LocationPoint.h"
 
@@ -81,6 +82,23 @@ public:
 
     // The fallback when no geolocation provider answers.
     static LocationPoint fallbackLocation();
+
+    // Pure rules of the live poll and of the details request (no network).
+    // A details trail keeps at most this many of the answer's first points.
+    static constexpr qsizetype maxDetailsTrailPoints = 260;
+    // "FR24 + ADS-B Live", "Flightradar24 Live", "ADS-B Live" or "Scanning...",
+    // from whether each source's list came back non-empty.
+    static QString sourceLabel(bool fr24Answered, bool adsbAnswered);
+    // The half-size both sources are asked for: radius × 1.14, held in [6, 265] mi.
+    static double liveQueryMiles(double radiusMiles);
+    // The merge's distance limit: radius × 1.12 mi.
+    static double liveMaxMiles(double radiusMiles);
+    // The aggregators' radius: queryMiles in nautical miles rounded up, held in [8, 250].
+    static int adsbRadiusNm(double queryMiles);
+    // The zone-feed rectangles: the clipped bounding box, split at its midpoint
+    // into NW, NE, SW, SE tiles when queryMiles is above 55.
+    static QList<GeoMath::BoundingBox> zoneTiles(double centerLat, double centerLon,
+                                                 double queryMiles);
 
 private:
     // The common GET: the body on status exactly 200, no value otherwise.
