@@ -1,0 +1,563 @@
+#include "RadarViewModel.h"
+
+#include "AirportDatabase.h"
+#include "FlightFeedService.h"
+#include "GeoMath.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// printf's "%.<decimals>f" in the "C" locale, whatever the process locale.
+QString formatFixed(double value, int decimals)
+{
+    char buffer[400]; // room for the widest double in fixed notation
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc())
+        return QString::number(value, 'f', decimals);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+void writeToStandardOutput(const QString &line)
+{
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+// White space that is not a line break.
+bool isBlank(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x85:
+    case 0x2028:
+    case 0x2029:
+        return false;
+    default:
+        return c.isSpace();
+    }
+}
+
+QString trimmedBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin).toString();
+}
+
+// A coordinate pair "lat, lon" as typed into the location field.
+std::optional<RadarViewModel::Center> coordinatePair(const QString &text)
+{
+    QStringList pieces;
+    for (const QString &piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        pieces.append(trimmedBlanks(piece));
+    if (pieces.size() != 2)
+        return std::nullopt;
+    const auto lat = RadarCLIOptions::readNumber(pieces.at(0));
+    const auto lon = RadarCLIOptions::readNumber(pieces.at(1));
+    if (!lat || !lon)
+        return std::nullopt;
+    // Written so that not-a-number fails.
+    if (!(std::abs(*lat) <= 90.0) || !(std::abs(*lon) <= 180.0))
+        return std::nullopt;
+    return RadarViewModel::Center{*lat, *lon};
+}
+
+} // namespace
+
+struct RadarViewModel::OwnedServices
+{
+    SteadyMediaClock clock;
+    QtRadarScheduler scheduler;
+};
+
+RadarViewModel::RadarViewModel(const RadarCLIOptions &options, FlightFeed &feed, MediaClock &clock,
+                               RadarScheduler &scheduler, LineSink startupLineSink, QObject *parent)
+    : QObject(parent), m_feed(feed), m_clock(clock), m_scheduler(scheduler),
+      m_startupLineSink(std::move(startupLineSink))
+{
+    initialize(options);
+}
+
+RadarViewModel::RadarViewModel(const RadarCLIOptions &options, QObject *parent)
+    : QObject(parent), m_owned(std::make_unique<OwnedServices>()),
+      m_feed(FlightFeedService::shared()), m_clock(m_owned->clock), m_scheduler(m_owned->scheduler),
+      m_startupLineSink(writeToStandardOutput)
+{
+    initialize(options);
+}
+
+RadarViewModel::~RadarViewModel()
+{
+    // The timers go first so no callback can run into a half-destroyed object.
+    m_frameTimer.reset();
+    m_pollTimer.reset();
+    m_debounceTimer.reset();
+    m_detailTask.cancel();
+}
+
+void RadarViewModel::initialize(const RadarCLIOptions &options)
+{
+    m_lastFrameTimestamp = m_clock.now();
+    m_debounceTimer = m_scheduler.createTimer(RadarTimerKind::debounce, [this] {
+        // The debounce's poll: skipped like any other while one is in flight.
+        triggerImmediatePoll();
+    });
+
+    setRadiusMiles(options.initialMiles);
+    setSpeedUnit(options.speedUnit);
+
+    if (options.customLat && options.customLon) {
+        setUserLocation(LocationPoint{*options.customLat, *options.customLon,
+                                      coordinateLabel(*options.customLat, *options.customLon)});
+        refreshNearbyAirports();
+        startLoops(false);
+        return;
+    }
+    if (options.customLocationQuery) {
+        if (const auto airport = AirportDatabase::shared().lookup(*options.customLocationQuery)) {
+            const QString label = airport->city.isEmpty() ? airport->code
+                                                          : airport->city + QStringLiteral(" (") +
+                                                                airport->code + QLatin1Char(')');
+            setUserLocation(LocationPoint{airport->lat, airport->lon, label});
+            refreshNearbyAirports();
+            startLoops(false);
+            return;
+        }
+    }
+    refreshNearbyAirports();
+    startLoops(true);
+}
+
+// MARK: Published setters
+
+void RadarViewModel::setUserLocation(const LocationPoint &location)
+{
+    m_userLocation = location;
+    Q_EMIT userLocationChanged();
+}
+
+void RadarViewModel::setRadiusMiles(double miles)
+{
+    // Clamped before it is stored, so no observer ever reads a radius outside
+    // the range; the refresh and the debounce follow once per assignment.
+    const double clamped = std::isnan(miles)
+                               ? maxRadiusMiles
+                               : std::max(std::min(miles, maxRadiusMiles), minRadiusMiles);
+    m_radiusMiles = clamped;
+    Q_EMIT radiusMilesChanged();
+    refreshNearbyAirports();
+    scheduleDebouncedPoll();
+}
+
+void RadarViewModel::setShowAirports(bool show)
+{
+    m_showAirports = show;
+    Q_EMIT showAirportsChanged();
+}
+
+void RadarViewModel::setShowCompactTags(bool show)
+{
+    m_showCompactTags = show;
+    Q_EMIT showCompactTagsChanged();
+}
+
+void RadarViewModel::setLockCameraToFollowed(bool lock)
+{
+    m_lockCameraToFollowed = lock;
+    Q_EMIT lockCameraToFollowedChanged();
+}
+
+void RadarViewModel::setSpeedUnit(SpeedUnit unit)
+{
+    m_speedUnit = unit;
+    Q_EMIT speedUnitChanged();
+}
+
+void RadarViewModel::setSidebarFilter(SidebarFilter filter)
+{
+    m_sidebarFilter = filter;
+    Q_EMIT sidebarFilterChanged();
+}
+
+void RadarViewModel::setLocationInput(const QString &text)
+{
+    m_locationInput = text;
+    Q_EMIT locationInputChanged();
+}
+
+void RadarViewModel::setIsEditingLocation(bool editing)
+{
+    m_isEditingLocation = editing;
+    Q_EMIT isEditingLocationChanged();
+}
+
+void RadarViewModel::setHoveredAircraftID(const std::optional<QString> &id)
+{
+    m_hoveredAircraftID = id;
+    Q_EMIT hoveredAircraftIDChanged();
+}
+
+void RadarViewModel::setHoveredAirportID(const std::optional<QString> &id)
+{
+    m_hoveredAirportID = id;
+    Q_EMIT hoveredAirportIDChanged();
+}
+
+void RadarViewModel::setFollowedAircraftID(const std::optional<QString> &id)
+{
+    m_followedAircraftID = id;
+    Q_EMIT followedAircraftIDChanged();
+}
+
+void RadarViewModel::setFollowedDetails(const std::optional<FollowedFlightDetails> &details)
+{
+    m_followedDetails = details;
+    Q_EMIT followedDetailsChanged();
+}
+
+void RadarViewModel::setNearbyAirports(const QList<NearbyAirport> &airports)
+{
+    m_nearbyAirports = airports;
+    Q_EMIT nearbyAirportsChanged();
+}
+
+void RadarViewModel::setFeedStatus(const QString &status)
+{
+    m_feedStatus = status;
+    Q_EMIT feedStatusChanged();
+}
+
+// MARK: Centre and airports
+
+RadarViewModel::Center RadarViewModel::effectiveCenter() const
+{
+    if (m_lockCameraToFollowed && m_followedAircraftID) {
+        const auto &tracked = m_kinematics.aircraftByID();
+        const auto it = tracked.constFind(*m_followedAircraftID);
+        if (it != tracked.cend())
+            return Center{it->renderLat, it->renderLon};
+    }
+    return Center{m_userLocation.lat, m_userLocation.lon};
+}
+
+void RadarViewModel::refreshNearbyAirports()
+{
+    const Center center = effectiveCenter();
+    setNearbyAirports(AirportDatabase::shared().airportsNear(center.lat, center.lon, m_radiusMiles,
+                                                             maxNearbyAirports));
+}
+
+// MARK: Loops
+
+template<typename T, typename Apply>
+QFuture<void> RadarViewModel::whenFinished(QFuture<T> future, Apply apply)
+{
+    // The continuation comes back through the application object, which
+    // outlives every request, rather than through this object: Qt asserts when
+    // a continuation's context dies before the future finishes. Whether the
+    // view model still exists is then checked on its own thread.
+    QObject *context = QCoreApplication::instance();
+    if (!context || context->thread() != thread())
+        context = this;
+    QPointer<RadarViewModel> self(this);
+    return future
+        .then(context,
+              [self, apply](const T &value) mutable {
+                  if (self)
+                      apply(std::optional<T>(value));
+              })
+        .onCanceled(context, [self, apply]() mutable {
+            if (self)
+                apply(std::optional<T>());
+        });
+}
+
+void RadarViewModel::startLoops(bool needsGeolocation)
+{
+    m_lastFrameTimestamp = m_clock.now();
+    m_frameTimer = m_scheduler.createTimer(RadarTimerKind::frame, [this] { onFrame(); });
+    m_frameTimer->start();
+    m_pollTimer = m_scheduler.createTimer(RadarTimerKind::poll, [this] { triggerImmediatePoll(); });
+    m_pollTimer->start();
+    // The start-up task runs at the first turn of the event loop, after the
+    // construction has returned; it is dropped if the view model dies first.
+    QMetaObject::invokeMethod(
+        this, [this, needsGeolocation] { runStartupTask(needsGeolocation); }, Qt::QueuedConnection);
+}
+
+void RadarViewModel::runStartupTask(bool needsGeolocation)
+{
+    if (!needsGeolocation) {
+        finishStartup(false);
+        return;
+    }
+    whenFinished(m_feed.resolveUserLocation(), [this](const std::optional<LocationPoint> &point) {
+        // A cancelled lookup leaves the default centre in place; the line and
+        // the first poll still follow.
+        if (point)
+            setUserLocation(*point);
+        finishStartup(true);
+    });
+}
+
+void RadarViewModel::finishStartup(bool needsGeolocation)
+{
+    if (m_startupLineSink)
+        m_startupLineSink(startupLine(m_userLocation, m_radiusMiles));
+    if (needsGeolocation)
+        refreshNearbyAirports();
+    triggerImmediatePoll();
+}
+
+void RadarViewModel::scheduleDebouncedPoll()
+{
+    m_debounceTimer->stop();
+    m_debounceTimer->start();
+}
+
+void RadarViewModel::onFrame()
+{
+    const double now = m_clock.now();
+    const double dt = now - m_lastFrameTimestamp;
+    m_lastFrameTimestamp = now;
+    m_kinematics.step(now, dt);
+    if (m_lockCameraToFollowed && m_frameTick % lockedAirportRefreshFrames == 0)
+        refreshNearbyAirports();
+    ++m_frameTick;
+    Q_EMIT frameTickChanged();
+}
+
+void RadarViewModel::triggerImmediatePoll()
+{
+    if (m_isPolling)
+        return;
+    m_isPolling = true;
+    const Center center = effectiveCenter();
+    const double radius = m_radiusMiles;
+    const double now = m_clock.now();
+    whenFinished(m_feed.fetchLiveAircraft(center.lat, center.lon, radius, now),
+                 [this](const std::optional<LiveFeedResult> &result) { applyPollResult(result); });
+}
+
+void RadarViewModel::applyPollResult(const std::optional<LiveFeedResult> &result)
+{
+    // A cancelled request (the feed shutting down) changes nothing but frees
+    // the guard, so the next timer poll can run.
+    if (result) {
+        m_kinematics.ingest(result->observations, m_clock.now());
+        setFeedStatus(result->sourceLabel);
+    }
+    m_isPolling = false;
+}
+
+// MARK: Location
+
+void RadarViewModel::applyLocationQuery(const QString &query)
+{
+    const QString trimmed = query.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    if (const auto pair = coordinatePair(trimmed)) {
+        applyNewCenter(LocationPoint{pair->lat, pair->lon, coordinateLabel(pair->lat, pair->lon)});
+        return;
+    }
+    const auto airport = AirportDatabase::shared().lookup(trimmed);
+    if (!airport)
+        return;
+    const QString label =
+        airport->city.isEmpty()
+            ? airport->name + QStringLiteral(" (") + airport->code + QLatin1Char(')')
+            : airport->city + QStringLiteral(" \u00B7 ") + airport->code;
+    applyNewCenter(LocationPoint{airport->lat, airport->lon, label});
+}
+
+void RadarViewModel::applyNewCenter(const LocationPoint &center)
+{
+    setUserLocation(center);
+    setLockCameraToFollowed(false);
+    m_kinematics.clear();
+    setFollowedAircraftID(std::nullopt);
+    setFollowedDetails(std::nullopt);
+    refreshNearbyAirports();
+    triggerImmediatePoll();
+    setIsEditingLocation(false);
+}
+
+void RadarViewModel::resetToMyLocation()
+{
+    setFeedStatus(QStringLiteral("Locating..."));
+    whenFinished(m_feed.resolveUserLocation(), [this](const std::optional<LocationPoint> &point) {
+        if (!point)
+            return;
+        setUserLocation(*point);
+        setLockCameraToFollowed(false);
+        m_kinematics.clear();
+        refreshNearbyAirports();
+        triggerImmediatePoll();
+    });
+}
+
+// MARK: Aircraft
+
+RadarViewModel::PositionedAircraft RadarViewModel::positioned(const SmoothedAircraft &aircraft,
+                                                              const Center &center) const
+{
+    return PositionedAircraft{
+        aircraft,
+        GeoMath::distanceMiles(center.lat, center.lon, aircraft.renderLat, aircraft.renderLon),
+        GeoMath::bearingRadians(center.lat, center.lon, aircraft.renderLat, aircraft.renderLon),
+        GeoMath::distanceMiles(m_userLocation.lat, m_userLocation.lon, aircraft.renderLat,
+                               aircraft.renderLon),
+        GeoMath::bearingRadians(m_userLocation.lat, m_userLocation.lon, aircraft.renderLat,
+                                aircraft.renderLon),
+    };
+}
+
+QList<RadarViewModel::PositionedAircraft> RadarViewModel::visibleAircraft() const
+{
+    const Center center = effectiveCenter();
+    const auto &tracked = m_kinematics.aircraftByID();
+
+    // Sort small (distance, record) pairs, then copy each kept record once.
+    struct Kept
+    {
+        double distanceMiles;
+        const SmoothedAircraft *aircraft;
+    };
+    std::vector<Kept> kept;
+    kept.reserve(size_t(tracked.size()));
+    for (auto it = tracked.cbegin(); it != tracked.cend(); ++it) {
+        const double distance =
+            GeoMath::distanceMiles(center.lat, center.lon, it->renderLat, it->renderLon);
+        if (m_radiusMiles >= distance) // not-a-number distances fail
+            kept.push_back(Kept{distance, &it.value()});
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const Kept &a, const Kept &b) {
+        return a.distanceMiles < b.distanceMiles;
+    });
+
+    // Unless the camera rides with an aircraft the two reference points are the
+    // same, and so are the two pairs of measures (same inputs, same results).
+    const bool centerIsUser = center.lat == m_userLocation.lat && center.lon == m_userLocation.lon;
+
+    QList<PositionedAircraft> visible;
+    visible.reserve(qsizetype(kept.size()));
+    for (const Kept &entry : kept) {
+        const SmoothedAircraft &a = *entry.aircraft;
+        const double bearing =
+            GeoMath::bearingRadians(center.lat, center.lon, a.renderLat, a.renderLon);
+        if (centerIsUser) {
+            visible.append(
+                PositionedAircraft{a, entry.distanceMiles, bearing, entry.distanceMiles, bearing});
+            continue;
+        }
+        visible.append(PositionedAircraft{
+            a,
+            entry.distanceMiles,
+            bearing,
+            GeoMath::distanceMiles(m_userLocation.lat, m_userLocation.lon, a.renderLat,
+                                   a.renderLon),
+            GeoMath::bearingRadians(m_userLocation.lat, m_userLocation.lon, a.renderLat,
+                                    a.renderLon),
+        });
+    }
+    return visible;
+}
+
+std::optional<RadarViewModel::PositionedAircraft> RadarViewModel::followedPositionedAircraft() const
+{
+    if (!m_followedAircraftID)
+        return std::nullopt;
+    const auto &tracked = m_kinematics.aircraftByID();
+    const auto it = tracked.constFind(*m_followedAircraftID);
+    if (it == tracked.cend())
+        return std::nullopt;
+    return positioned(it.value(), effectiveCenter());
+}
+
+void RadarViewModel::selectAircraft(const std::optional<QString> &id)
+{
+    m_detailTask.cancel();
+    ++m_detailGeneration;
+
+    if (!m_followedAircraftID && !id)
+        return;
+    setFollowedAircraftID(id);
+    setFollowedDetails(std::nullopt);
+
+    if (id) {
+        const auto &tracked = m_kinematics.aircraftByID();
+        const auto it = tracked.constFind(*id);
+        if (it != tracked.cend()) {
+            if (!it->fr24Id || it->fr24Id->isEmpty())
+                return;
+            const quint64 generation = m_detailGeneration;
+            const QString selectedID = *id;
+            // The handle kept is the end of the chain, never the feed's own
+            // future: Qt 6.4 walks a finished future's continuation chain on
+            // cancel() and may reach freed links. Cancelling is best effort;
+            // the generation test below drops a late answer either way.
+            m_detailTask = whenFinished(
+                m_feed.fetchFollowedFlightDetails(*it->fr24Id),
+                [this, generation,
+                 selectedID](const std::optional<std::optional<FollowedFlightDetails>> &answer) {
+                    if (!answer || !*answer)
+                        return; // cancelled, or nothing to show
+                    if (generation != m_detailGeneration)
+                        return; // a newer selection was made
+                    if (m_followedAircraftID != selectedID)
+                        return; // no longer followed
+                    const FollowedFlightDetails &details = **answer;
+                    setFollowedDetails(details);
+                    m_kinematics.enrichMetadata(selectedID, details.fullModelName,
+                                                details.originCode, details.destinationCode);
+                });
+            return;
+        }
+    }
+    setLockCameraToFollowed(false);
+}
+
+// MARK: Text
+
+QString RadarViewModel::coordinateLabel(double lat, double lon)
+{
+    return formatFixed(lat, 4) + QStringLiteral(", ") + formatFixed(lon, 4);
+}
+
+QString RadarViewModel::withoutControlCharacters(const QString &text)
+{
+    QString clean;
+    clean.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            continue;
+        clean.append(c);
+    }
+    return clean;
+}
+
+QString RadarViewModel::startupLine(const LocationPoint &location, double radiusMiles)
+{
+    return QStringLiteral("nimbrel \u00B7 ") + withoutControlCharacters(location.label) +
+           QStringLiteral(" (") + formatFixed(location.lat, 4) + QStringLiteral(", ") +
+           formatFixed(location.lon, 4) + QStringLiteral(" \u00B7 ") + formatFixed(radiusMiles, 0) +
+           QStringLiteral(" mi)");
+}
