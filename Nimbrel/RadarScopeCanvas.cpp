@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -82,6 +83,7 @@ struct RadarScopeCanvas::LayerKey
     double radiusMiles = 0;
     QRgb background = 0;
     bool opaque = false;
+    QImage::Format format = QImage::Format_ARGB32_Premultiplied;
     // Map layer only.
     double centerLat = 0;
     double centerLon = 0;
@@ -323,9 +325,18 @@ const QImage &RadarScopeCanvas::baseLayer(const QPainter &painter, const RadarSc
     key.opaque = scene.background.isValid() && scene.background.alpha() == 255;
     key.background = scene.background.isValid() ? scene.background.rgba() : 0;
 
+    // An opaque layer takes the target's own pixel format when it can, so that
+    // putting it on screen is a plain copy.
+    QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+    const QPaintEngine *engine = painter.paintEngine();
+    const QPaintDevice *target = engine ? engine->paintDevice() : nullptr;
+    if (key.opaque && target && target->devType() == QInternal::Image &&
+        static_cast<const QImage *>(target)->format() == QImage::Format_RGB32)
+        format = QImage::Format_RGB32;
+    key.format = format;
+
     auto newImage = [&] {
-        QImage image(key.pixelSize,
-                     key.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+        QImage image(key.pixelSize, format);
         image.setDevicePixelRatio(dpr);
         image.fill(scene.background.isValid() ? scene.background : QColor(Qt::transparent));
         return image;
@@ -416,34 +427,41 @@ void RadarScopeCanvas::paintAircraft(QPainter &painter, const RadarScene &scene,
     };
 
     // 10. Pre-pass: every aircraft's box; the followed tag reserves its place.
+    // Ranks for step 11: 2 followed, 1 hovered, 0 otherwise.
     ScopeTagLayout layout(c, r, QRectF(QPointF(0, 0), scene.canvasSize));
-    std::vector<QPointF> points(size_t(visible.size()));
+    const size_t count = size_t(visible.size());
+    std::vector<QPointF> points(count);
+    std::vector<quint8> ranks(count, 0);
     std::optional<ScopeTagLayout::Texts> followedTexts;
     QRectF followedTag;
-    for (qsizetype i = 0; i < visible.size(); ++i) {
-        const SmoothedAircraft &a = visible[i].aircraft;
+    bool anyRanked = false;
+    for (size_t i = 0; i < count; ++i) {
+        const SmoothedAircraft &a = visible[qsizetype(i)].aircraft;
         const QPointF p = projection.project(a.renderLat, a.renderLon);
-        points[size_t(i)] = p;
+        points[i] = p;
         layout.addAircraft(a.id, p);
-        if (isFollowed(a.id) && !followedTexts) {
-            followedTexts = ScopeTagLayout::tagTexts(a, true, scene.speedUnit);
-            followedTag =
-                ScopeTagLayout::tagRect(p, ScopeTagLayout::tagWidth(*followedTexts), c, r);
-            layout.reserveFollowedTag(followedTag);
+        if (isFollowed(a.id)) {
+            ranks[i] = 2;
+            anyRanked = true;
+            if (!followedTexts) {
+                followedTexts = ScopeTagLayout::tagTexts(a, true, scene.speedUnit);
+                followedTag =
+                    ScopeTagLayout::tagRect(p, ScopeTagLayout::tagWidth(*followedTexts), c, r);
+                layout.reserveFollowedTag(followedTag);
+            }
+        } else if (isHovered(a.id)) {
+            ranks[i] = 1;
+            anyRanked = true;
         }
     }
 
     // 11. Scale and order: ordinary, then hovered, then followed on top.
     const double baseScale = glyphBaseScale(scene.radiusMiles);
-    std::vector<int> order(size_t(visible.size()));
+    std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
-    const auto rank = [&](int i) {
-        const QString &id = visible[i].aircraft.id;
-        return isFollowed(id) ? 2 : (isHovered(id) ? 1 : 0);
-    };
-    if (scene.followedAircraftID || scene.hoveredAircraftID)
+    if (anyRanked)
         std::stable_sort(order.begin(), order.end(),
-                         [&](int x, int y) { return rank(x) < rank(y); });
+                         [&](int x, int y) { return ranks[size_t(x)] < ranks[size_t(y)]; });
 
     // 12. Each aircraft with its ring, glyph and tag.
     const QColor tagFill = RadarPalette::withOpacity(RadarPalette::windowBg, 0.91);
@@ -467,7 +485,7 @@ void RadarScopeCanvas::paintAircraft(QPainter &painter, const RadarScene &scene,
         const QPointF p = points[size_t(i)];
         if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
             continue;
-        const bool followed = isFollowed(a.id);
+        const bool followed = ranks[size_t(i)] == 2;
         QColor fill;
         double scale = baseScale;
         if (followed) {
@@ -477,7 +495,7 @@ void RadarScopeCanvas::paintAircraft(QPainter &painter, const RadarScene &scene,
             painter.drawEllipse(p, 15, 15);
             fill = RadarPalette::fr24Selected;
             scale = baseScale * followedScaleFactor;
-        } else if (isHovered(a.id)) {
+        } else if (ranks[size_t(i)] == 1) {
             painter.setPen(strokePen(RadarPalette::white(0.45), 1.0));
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(p, 13, 13);
@@ -498,7 +516,7 @@ void RadarScopeCanvas::paintAircraft(QPainter &painter, const RadarScene &scene,
             }
             continue;
         }
-        if (!scene.showCompactTags || layout.isFull())
+        if (!scene.showCompactTags || layout.isFull() || layout.certainlyBlocked(a.id, p))
             continue;
         const ScopeTagLayout::Texts texts = ScopeTagLayout::tagTexts(a, false, scene.speedUnit);
         const QRectF rect = ScopeTagLayout::tagRect(p, ScopeTagLayout::tagWidth(texts), c, r);
@@ -522,7 +540,8 @@ void RadarScopeCanvas::drawRadarCanvas(QPainter &painter, const RadarScene &scen
 
     // Steps 1 to 8 come from the cached layer.
     const QImage &base = baseLayer(painter, scene, fonts);
-    if (base.format() == QImage::Format_RGB32)
+    // An opaque layer is copied, not blended.
+    if (m_baseKey && m_baseKey->opaque)
         painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPointF(0, 0), base);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -98,6 +98,15 @@ bool ScopeTagLayout::blockedByAircraft(const QString &id, const QRectF &rect) co
     return false;
 }
 
+bool ScopeTagLayout::certainlyBlocked(const QString &id, QPointF aircraftPt) const
+{
+    // Every tag rectangle contains the narrowest one on its side.
+    constexpr double narrowest = 12;
+    const QRectF right(aircraftPt.x() + 11, aircraftPt.y() - 12, narrowest, tagHeight);
+    const QRectF left(aircraftPt.x() - 11 - narrowest, aircraftPt.y() - 12, narrowest, tagHeight);
+    return blockedByAircraft(id, right) && blockedByAircraft(id, left);
+}
+
 bool ScopeTagLayout::cornersInside(const QRectF &rect) const
 {
     const double limit = m_radius - 5;

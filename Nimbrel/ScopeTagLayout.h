@@ -50,6 +50,11 @@ public:
 
     // Cheap pre-check: once 14 tags are placed every further tag is dropped.
     bool isFull() const { return m_tagCount >= maxTags; }
+
+    // Cheap pre-check before the texts are built: true when a tag of any width
+    // on either side of the aircraft would be blocked by another aircraft (the
+    // narrowest tag, 12 wide, is already blocked on both sides).
+    bool certainlyBlocked(const QString &id, QPointF aircraftPt) const;
     int tagCount() const { return m_tagCount; }
 
 private:

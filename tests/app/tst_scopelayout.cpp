@@ -198,6 +198,22 @@ private Q_SLOTS:
         QCOMPARE(layout.tagCount(), 2);
     }
 
+    // The pre-check before building texts: blocked on both sides whatever the width.
+    void certainlyBlocked()
+    {
+        ScopeTagLayout layout(QPointF(300, 300), 200);
+        layout.addAircraft(u"SELF"_qs, QPointF(300, 300));
+        layout.addAircraft(u"LEFT"_qs, QPointF(280, 300));
+        QVERIFY(!layout.certainlyBlocked(u"SELF"_qs, QPointF(300, 300)));
+        layout.addAircraft(u"RIGHT"_qs, QPointF(320, 300));
+        QVERIFY(layout.certainlyBlocked(u"SELF"_qs, QPointF(300, 300)));
+        // Any tag, of any width, on either side is then blocked too.
+        for (double width : {12.0, 60.0, 130.0}) {
+            QVERIFY(!layout.admit(u"SELF"_qs, QRectF(311, 288, width, 24)));
+            QVERIFY(!layout.admit(u"SELF"_qs, QRectF(289 - width, 288, width, 24)));
+        }
+    }
+
     void followedReservationKeepsOthersAway()
     {
         ScopeTagLayout layout(QPointF(300, 300), 200);

@@ -1,0 +1,238 @@
+// One whole scope frame at the window's default size against a floor measured
+// in the same run: clear the same image and blit one prerendered 32 x 32 image
+// per aircraft at the same positions. Reported: frame time, floor time, ratio.
+#include "RadarPalette.h"
+#include "RadarScopeCanvas.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+#include <random>
+
+namespace {
+
+constexpr double milesPerDegreeLat = 69.0934;
+
+struct Fixture
+{
+    RadarScene scene;
+    QList<QPointF> positions; // projected, for the floor
+};
+
+Fixture makeFixture(int count)
+{
+    Fixture f;
+    RadarScene &s = f.scene;
+    s.canvasSize = QSizeF(1120, 750);
+    const ScopeGeometry geometry = ScopeGeometry::forSize(s.canvasSize);
+    s.centerPt = geometry.centerPt;
+    s.radiusPx = geometry.radiusPx;
+    s.background = RadarPalette::windowBg;
+    s.radiusMiles = 250;
+    s.effectiveCenter = LocationPoint{40.64, -73.78, QStringLiteral("JFK")};
+    s.userLocation = LocationPoint{40.7, -74.0, QString()};
+    s.showAirports = true;
+    s.showCompactTags = true;
+
+    std::mt19937 random(1234);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double lonScale = std::cos(s.effectiveCenter.lat * M_PI / 180);
+    const auto place = [&](double miles, double bearing) {
+        return std::pair{s.effectiveCenter.lat + miles * std::cos(bearing) / milesPerDegreeLat,
+                         s.effectiveCenter.lon +
+                             miles * std::sin(bearing) / (milesPerDegreeLat * lonScale)};
+    };
+
+    for (int i = 0; i < 40; ++i) {
+        NearbyAirport airport;
+        const auto [lat, lon] = place(240 * std::sqrt(unit(random)), unit(random) * 2 * M_PI);
+        airport.airport =
+            AirportRecord{1 + i % 3,
+                          QStringLiteral("A%1").arg(i, 2, 10, QLatin1Char('0')),
+                          QStringLiteral("KA%1").arg(i),
+                          QStringLiteral("Airport"),
+                          {},
+                          {},
+                          lat,
+                          lon,
+                          100,
+                          (i % 2) ? std::optional<double>(unit(random) * 180) : std::nullopt};
+        s.nearbyAirports.append(airport);
+    }
+
+    const std::array<AircraftSilhouette, 8> fixedWing{
+        AircraftSilhouette::narrowbody, AircraftSilhouette::narrowbody,
+        AircraftSilhouette::widebody,   AircraftSilhouette::regionalBizJet,
+        AircraftSilhouette::turboprop,  AircraftSilhouette::lightProp,
+        AircraftSilhouette::heavyQuad,  AircraftSilhouette::glider};
+    for (int i = 0; i < count; ++i) {
+        PositionedAircraft entry;
+        SmoothedAircraft &a = entry.aircraft;
+        a.id = QStringLiteral("%1").arg(0xA00000 + i, 6, 16, QLatin1Char('0')).toUpper();
+        const double miles = 245 * std::sqrt(unit(random));
+        const auto [lat, lon] = place(miles, unit(random) * 2 * M_PI);
+        a.renderLat = lat;
+        a.renderLon = lon;
+        a.renderTrackDeg = unit(random) * 360;
+        a.renderAltFt = unit(random) * 40000;
+        a.renderSpeedKts = 120 + unit(random) * 380;
+        a.silhouette = i < 30 ? AircraftSilhouette(AircraftSilhouette::helicopter)
+                              : (i % 97 == 0 ? AircraftSilhouette(AircraftSilhouette::fighter)
+                                             : fixedWing[size_t(i) % 8]);
+        a.typeCode = QStringLiteral("B738");
+        a.callsign = QStringLiteral("TST%1").arg(i);
+        entry.distanceFromCenterMiles = miles;
+        s.visible.append(entry);
+    }
+    std::sort(s.visible.begin(), s.visible.end(), [](const auto &x, const auto &y) {
+        return x.distanceFromCenterMiles < y.distanceFromCenterMiles;
+    });
+
+    // The followed aircraft with a 220-point trail behind it.
+    SmoothedAircraft &followed = s.visible[s.visible.size() / 3].aircraft;
+    followed.flightNumber = QStringLiteral("NB100");
+    FollowedFlightDetails details;
+    for (int i = 0; i < 220; ++i) {
+        const double back = (220 - i) * 0.5; // miles behind
+        const double track = followed.renderTrackDeg * M_PI / 180 + 0.004 * i;
+        details.trail.append(
+            TrailPoint{followed.renderLat - back * std::cos(track) / milesPerDegreeLat,
+                       followed.renderLon - back * std::sin(track) / (milesPerDegreeLat * lonScale),
+                       i * 180.0, double(i)});
+    }
+    s.followedAircraftID = followed.id;
+    s.followedAircraft = followed;
+    s.followedDetails = details;
+    s.hoveredAircraftID = s.visible[5].aircraft.id;
+
+    const RadarProjection projection = s.projection();
+    for (const PositionedAircraft &entry : s.visible)
+        f.positions.append(projection.project(entry.aircraft.renderLat, entry.aircraft.renderLon));
+    return f;
+}
+
+// The next frame: rotors turn, aircraft creep along their tracks.
+void advance(RadarScene &scene, int frame)
+{
+    for (PositionedAircraft &entry : scene.visible) {
+        SmoothedAircraft &a = entry.aircraft;
+        a.rotorPhase += 0.35;
+        const double t = a.renderTrackDeg * M_PI / 180;
+        a.renderLat += 0.0001 * std::cos(t);
+        a.renderLon += 0.0001 * std::sin(t);
+        a.renderTrackDeg += (frame % 7 == 0) ? 0.2 : 0.0;
+    }
+}
+
+double floorMilliseconds(const QList<QPointF> &positions, QImage &target, int repeats)
+{
+    QImage glyph(32, 32, QImage::Format_ARGB32_Premultiplied);
+    glyph.fill(Qt::transparent);
+    {
+        QPainter p(&glyph);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(RadarPalette::fr24Gold);
+        p.drawEllipse(QRectF(4, 4, 24, 24));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (int r = 0; r < repeats; ++r) {
+        target.fill(RadarPalette::windowBg);
+        QPainter painter(&target);
+        for (const QPointF &p : positions)
+            painter.drawImage(QPointF(std::round(p.x()) - 16, std::round(p.y()) - 16), glyph);
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+               .count() /
+           repeats;
+}
+
+void BM_ScopeFrame(benchmark::State &state)
+{
+    Fixture fixture = makeFixture(int(state.range(0)));
+    QImage target(1120, 750, QImage::Format_ARGB32_Premultiplied);
+    RadarScopeCanvas canvas;
+    // Warm the caches the way the first frames on screen do.
+    for (int i = 0; i < 30; ++i) {
+        advance(fixture.scene, i);
+        QPainter painter(&target);
+        canvas.drawRadarCanvas(painter, fixture.scene);
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        advance(fixture.scene, ++frame);
+        state.ResumeTiming();
+        QPainter painter(&target);
+        canvas.drawRadarCanvas(painter, fixture.scene);
+        painter.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    const double floorMs = floorMilliseconds(fixture.positions, target, 200);
+    state.counters["floor_ms"] = floorMs;
+    state.counters["glyph_cache_MB"] = double(canvas.glyphCache().bytesUsed()) / (1024 * 1024);
+    state.counters["tags"] = canvas.lastFrameStats().ordinaryTags;
+}
+
+void BM_ScopeFrameRatio(benchmark::State &state)
+{
+    // Frame and floor interleaved in one loop, so both see the same machine state.
+    Fixture fixture = makeFixture(int(state.range(0)));
+    QImage target(1120, 750, QImage::Format_ARGB32_Premultiplied);
+    RadarScopeCanvas canvas;
+    for (int i = 0; i < 30; ++i) {
+        advance(fixture.scene, i);
+        QPainter painter(&target);
+        canvas.drawRadarCanvas(painter, fixture.scene);
+    }
+    double frameTotal = 0;
+    double floorTotal = 0;
+    int frame = 0;
+    for (auto _ : state) {
+        advance(fixture.scene, ++frame);
+        const auto start = std::chrono::steady_clock::now();
+        {
+            QPainter painter(&target);
+            canvas.drawRadarCanvas(painter, fixture.scene);
+        }
+        frameTotal +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        floorTotal += floorMilliseconds(fixture.positions, target, 1);
+    }
+    const double n = double(state.iterations());
+    state.counters["frame_ms"] = frameTotal / n;
+    state.counters["floor_ms"] = floorTotal / n;
+    state.counters["ratio"] = frameTotal / floorTotal;
+}
+
+void BM_ScopeColdFrame(benchmark::State &state)
+{
+    // The first frame after start: every glyph image and the map layer are built.
+    Fixture fixture = makeFixture(int(state.range(0)));
+    QImage target(1120, 750, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        RadarScopeCanvas canvas;
+        QPainter painter(&target);
+        canvas.drawRadarCanvas(painter, fixture.scene);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ScopeFrame)->Arg(100)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScopeFrameRatio)->Arg(100)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScopeColdFrame)->Arg(1500)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
