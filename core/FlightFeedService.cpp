@@ -1,0 +1,365 @@
+// The network half of FlightFeedService: the one HTTP client, the common GET
+// and the fetch operations built on it. Requests are issued on the service's
+// thread (QNetworkAccessManager is thread-affine); bodies are parsed and the
+// sources merged on the global thread pool, so the service's thread only
+// starts requests and hands bytes over.
+
+#include "FlightFeedService.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPromise>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using Observations = QList<LiveAircraftObservation>;
+
+// Redirects are followed like a browser would, but never from https down to
+// http, and never more than a handful of times.
+constexpr int maxRedirects = 5;
+
+template<typename T> QFuture<T> readyFuture(T value)
+{
+    // QtFuture::makeReadyFuture(QList<T>) would yield a QFuture<T> with many
+    // results, so ready values are made the explicit way.
+    QPromise<T> promise;
+    promise.start();
+    promise.addResult(std::move(value));
+    promise.finish();
+    return promise.future();
+}
+
+// The value of a finished child future, or `fallback` when it carries none
+// (cancelled because its service went away).
+template<typename T> T resultOr(const QFuture<T> &future, T fallback)
+{
+    if (future.isCanceled() || future.resultCount() == 0)
+        return fallback;
+    return future.result();
+}
+
+// Numbers on the wire: a point as decimal separator whatever the locale.
+QString fixed(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+bool isUsableUrl(const QUrl &url)
+{
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme();
+    return scheme == u"http" || scheme == u"https";
+}
+
+// Which instance `shared()` builds, set by `configureShared` before first use.
+struct SharedConfig
+{
+    QMutex mutex;
+    FeedEndpoints endpoints;
+    bool created = false;
+};
+
+SharedConfig &sharedConfig()
+{
+    static SharedConfig config;
+    return config;
+}
+
+} // namespace
+
+FlightFeedService::FlightFeedService(FeedEndpoints endpoints, FeedTimeouts timeouts,
+                                     QObject *parent)
+    : QObject(parent), m_endpoints(std::move(endpoints)), m_timeouts(timeouts),
+      m_session(new QNetworkAccessManager(this))
+{
+    // Ephemeral: no disk cache (none is installed), cookies in memory only for
+    // the life of the service, no credentials (authenticationRequired is left
+    // unanswered, so no request ever authenticates).
+    m_session->setCookieJar(new QNetworkCookieJar(m_session));
+    m_session->setCache(nullptr);
+    m_session->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_session->setTransferTimeout(int(m_timeouts.idle.count()));
+    m_session->setAutoDeleteReplies(false);
+}
+
+FlightFeedService::~FlightFeedService() = default;
+
+FlightFeedService &FlightFeedService::shared()
+{
+    static FlightFeedService *instance = [] {
+        SharedConfig &config = sharedConfig();
+        QMutexLocker lock(&config.mutex);
+        config.created = true;
+        auto *service = new FlightFeedService(config.endpoints);
+        // Requests are issued on the service's thread, which must run an
+        // event loop: the application's thread is the one that surely does.
+        if (QCoreApplication *app = QCoreApplication::instance();
+            app && app->thread() != QThread::currentThread()) {
+            service->moveToThread(app->thread());
+        }
+        return service;
+    }();
+    return *instance;
+}
+
+void FlightFeedService::configureShared(const FeedEndpoints &endpoints)
+{
+    SharedConfig &config = sharedConfig();
+    QMutexLocker lock(&config.mutex);
+    if (!config.created)
+        config.endpoints = endpoints;
+}
+
+// ---------------------------------------------------------------------------
+// The common GET
+
+QFuture<std::optional<QByteArray>> FlightFeedService::get(const QString &url)
+{
+    using Body = std::optional<QByteArray>;
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!isUsableUrl(parsed))
+        return readyFuture<Body>(std::nullopt);
+
+    auto promise = std::make_shared<QPromise<Body>>();
+    QFuture<Body> future = promise->future();
+    promise->start();
+
+    auto start = [this, parsed, promise] {
+        QNetworkRequest request(parsed);
+        request.setRawHeader("User-Agent", userAgent.toUtf8());
+        request.setRawHeader("Accept", "application/json, text/plain, */*");
+        request.setTransferTimeout(int(m_timeouts.idle.count()));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setMaximumRedirectsAllowed(maxRedirects);
+        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                             QNetworkRequest::AlwaysNetwork);
+
+        QNetworkReply *reply = m_session->get(request);
+
+        // The whole transfer, redirects included, is bounded as well as the
+        // idle time between two pieces of data.
+        auto *wholeTimer = new QTimer(reply);
+        wholeTimer->setSingleShot(true);
+        QObject::connect(wholeTimer, &QTimer::timeout, reply, &QNetworkReply::abort);
+        wholeTimer->start(m_timeouts.whole);
+
+        // The body cap counts the bytes the reply holds, which are already
+        // decompressed, so a small compressed answer cannot blow up memory.
+        auto enforceCap = [reply] {
+            if (reply->bytesAvailable() > maxBodyBytes)
+                reply->abort();
+        };
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, enforceCap);
+
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise] {
+            reply->deleteLater();
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            Body body;
+            if (reply->error() == QNetworkReply::NoError && status == 200 &&
+                reply->bytesAvailable() <= maxBodyBytes) {
+                body = reply->readAll();
+            }
+            promise->addResult(std::move(body));
+            promise->finish();
+        });
+    };
+
+    // Callers may be continuations on pool threads: the request itself is
+    // always made on the thread that owns the network access manager.
+    if (QThread::currentThread() == thread())
+        start();
+    else
+        QMetaObject::invokeMethod(this, start, Qt::QueuedConnection);
+    return future;
+}
+
+// ---------------------------------------------------------------------------
+// ADS-B aggregators: primary, then secondary
+
+QFuture<QList<LiveAircraftObservation>> FlightFeedService::fetchUnfilteredADSB(double centerLat,
+                                                                               double centerLon,
+                                                                               double queryMiles,
+                                                                               double now)
+{
+    const int radiusNm = adsbRadiusNm(queryMiles);
+    const QString lat = fixed(centerLat, 4);
+    const QString lon = fixed(centerLon, 4);
+    const QString primaryUrl = m_endpoints.primaryADSBBase + QStringLiteral("/v2/point/") + lat +
+                               u'/' + lon + u'/' + QString::number(radiusNm);
+    const QString secondaryUrl = m_endpoints.secondaryADSBBase + QStringLiteral("/api/v2/lat/") +
+                                 lat + QStringLiteral("/lon/") + lon + QStringLiteral("/dist/") +
+                                 QString::number(radiusNm);
+
+    auto parse = [now](const std::optional<QByteArray> &body) -> std::optional<Observations> {
+        if (!body)
+            return std::nullopt;
+        return parseADSBv2JSON(*body, now);
+    };
+
+    return get(primaryUrl)
+        .then(QtFuture::Launch::Async, parse)
+        .then([this, secondaryUrl, parse](const std::optional<Observations> &primary) {
+            if (primary && !primary->isEmpty())
+                return readyFuture<Observations>(*primary);
+            return get(secondaryUrl)
+                .then(QtFuture::Launch::Async, parse)
+                .then([](const std::optional<Observations> &secondary) {
+                    return secondary.value_or(Observations{});
+                });
+        })
+        .unwrap();
+}
+
+// ---------------------------------------------------------------------------
+// Flightradar24 zone feed: one box, or four tiles fetched together
+
+QFuture<QList<LiveAircraftObservation>>
+FlightFeedService::fetchSingleFR24Box(double north, double south, double west, double east,
+                                      double now)
+{
+    const QString url =
+        m_endpoints.zoneFeedBase + QStringLiteral("/zones/fcgi/feed.js?bounds=") + fixed(north, 3) +
+        u',' + fixed(south, 3) + u',' + fixed(west, 3) + u',' + fixed(east, 3) +
+        QStringLiteral("&faa=1&satellite=1&mlat=1&flarm=1&adsb=1&gnd=0&air=1&vehicles=0"
+                       "&estimated=1&maxage=14400&gliders=1&stats=0");
+    return get(url).then(QtFuture::Launch::Async, [now](const std::optional<QByteArray> &body) {
+        return body ? parseFR24FeedJSON(*body, now) : Observations{};
+    });
+}
+
+QFuture<QList<LiveAircraftObservation>> FlightFeedService::fetchFlightradar24Zone(double centerLat,
+                                                                                  double centerLon,
+                                                                                  double queryMiles,
+                                                                                  double now)
+{
+    // Each tile's list is recorded as it arrives, so that when two tiles report
+    // the same aircraft the copy of the tile that finished last wins.
+    struct Arrivals
+    {
+        QMutex mutex;
+        QList<Observations> lists;
+    };
+    auto arrivals = std::make_shared<Arrivals>();
+
+    QList<QFuture<void>> children;
+    for (const GeoMath::BoundingBox &tile : zoneTiles(centerLat, centerLon, queryMiles)) {
+        children.append(fetchSingleFR24Box(tile.north, tile.south, tile.west, tile.east, now)
+                            .then([arrivals](const Observations &list) {
+                                QMutexLocker lock(&arrivals->mutex);
+                                arrivals->lists.append(list);
+                            }));
+    }
+    return QtFuture::whenAll(children.begin(), children.end())
+        .then(QtFuture::Launch::Async, [arrivals](const QList<QFuture<void>> &) {
+            QMutexLocker lock(&arrivals->mutex);
+            QHash<QString, LiveAircraftObservation> byId;
+            for (const Observations &list : std::as_const(arrivals->lists)) {
+                for (const LiveAircraftObservation &observation : list)
+                    byId.insert(observation.id, observation);
+            }
+            return byId.values();
+        });
+}
+
+// ---------------------------------------------------------------------------
+// One poll: both sources at once, merged
+
+QFuture<LiveFeedResult> FlightFeedService::fetchLiveAircraft(double centerLat, double centerLon,
+                                                             double radiusMiles, double now)
+{
+    if (!std::isfinite(centerLat) || !std::isfinite(centerLon) || !std::isfinite(radiusMiles))
+        return readyFuture(LiveFeedResult{{}, sourceLabel(false, false)});
+
+    const double queryMiles = liveQueryMiles(radiusMiles);
+    const double maxMiles = liveMaxMiles(radiusMiles);
+    QList<QFuture<Observations>> sources{
+        fetchFlightradar24Zone(centerLat, centerLon, queryMiles, now),
+        fetchUnfilteredADSB(centerLat, centerLon, queryMiles, now),
+    };
+    return QtFuture::whenAll(sources.begin(), sources.end())
+        .then(QtFuture::Launch::Async, [=](const QList<QFuture<Observations>> &done) {
+            const Observations fr24 = resultOr(done.at(0), Observations{});
+            const Observations adsb = resultOr(done.at(1), Observations{});
+            LiveFeedResult result;
+            result.observations = mergeFeeds(fr24, adsb, centerLat, centerLon, maxMiles);
+            result.sourceLabel = sourceLabel(!fr24.isEmpty(), !adsb.isEmpty());
+            return result;
+        });
+}
+
+// ---------------------------------------------------------------------------
+// Followed flight details
+
+QFuture<std::optional<FollowedFlightDetails>>
+FlightFeedService::fetchFollowedFlightDetails(const QString &fr24Id)
+{
+    using Details = std::optional<FollowedFlightDetails>;
+    if (fr24Id.isEmpty())
+        return readyFuture<Details>(std::nullopt);
+
+    // The key comes from the feed: percent-encoded, so that no character of it
+    // ("&", "#", "/", a blank…) can add parameters or change the request.
+    // Real keys (hexadecimal digits) are unreserved and go out unchanged.
+    const QString url = m_endpoints.flightDetailsBase +
+                        QStringLiteral("/clickhandler/?version=1.5&flight=") +
+                        QString::fromLatin1(QUrl::toPercentEncoding(fr24Id));
+    return get(url).then(QtFuture::Launch::Async, [](const std::optional<QByteArray> &body) {
+        return body ? parseFR24ClickhandlerJSON(*body) : Details{};
+    });
+}
+
+// ---------------------------------------------------------------------------
+// IP geolocation: three providers strictly one after the other
+
+QFuture<std::optional<LocationPoint>> FlightFeedService::fetchIPWhoIs()
+{
+    return get(m_endpoints.ipWhoIsBase + u'/')
+        .then(QtFuture::Launch::Async, [](const std::optional<QByteArray> &body) {
+            return body ? parseIPWhoIsJSON(*body) : std::nullopt;
+        });
+}
+
+QFuture<std::optional<LocationPoint>> FlightFeedService::fetchIPInfo()
+{
+    return get(m_endpoints.ipInfoBase + QStringLiteral("/json"))
+        .then(QtFuture::Launch::Async, [](const std::optional<QByteArray> &body) {
+            return body ? parseIPInfoJSON(*body) : std::nullopt;
+        });
+}
+
+QFuture<std::optional<LocationPoint>> FlightFeedService::fetchGeoJS()
+{
+    return get(m_endpoints.geoJSBase + QStringLiteral("/v1/ip/geo.json"))
+        .then(QtFuture::Launch::Async, [](const std::optional<QByteArray> &body) {
+            return body ? parseGeoJSJSON(*body) : std::nullopt;
+        });
+}
+
+QFuture<LocationPoint> FlightFeedService::resolveUserLocation()
+{
+    using Point = std::optional<LocationPoint>;
+    return fetchIPWhoIs()
+        .then([this](const Point &point) {
+            return point ? readyFuture<Point>(point) : fetchIPInfo();
+        })
+        .unwrap()
+        .then(
+            [this](const Point &point) { return point ? readyFuture<Point>(point) : fetchGeoJS(); })
+        .unwrap()
+        .then([](const Point &point) { return point.value_or(fallbackLocation()); });
+}
