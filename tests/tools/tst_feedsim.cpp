@@ -10,11 +10,9 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QtTest>
-
-#include <httplib.h>
-
 #include <atomic>
 #include <cmath>
+#include <httplib.h>
 #include <memory>
 
 namespace {
@@ -124,8 +122,8 @@ void TestFeedSim::adsbAnswersParseIntoThePlacedAircraft()
 
     const double lat = 51.4706, lon = -0.4619;
     const int radiusNm = 60;
-    const std::string target = secondary ? "/api/v2/lat/51.4706/lon/-0.4619/dist/60"
-                                         : "/v2/point/51.4706/-0.4619/60";
+    const std::string target =
+        secondary ? "/api/v2/lat/51.4706/lon/-0.4619/dist/60" : "/v2/point/51.4706/-0.4619/60";
     const Fetched answer = fetch(port, target);
     QVERIFY(answer.ok);
     QCOMPARE(answer.status, 200);
@@ -143,8 +141,8 @@ void TestFeedSim::adsbAnswersParseIntoThePlacedAircraft()
 
     const auto parsed = FlightFeedService::parseADSBv2JSON(answer.body, parseNow);
     const double radiusMiles = radiusNm / GeoMath::statuteMilesToNauticalMiles;
-    const auto placed = sim.traffic().aircraftNear(
-        lat, lon, radiusMiles, simStart, [](const SimFlight &flight) {
+    const auto placed =
+        sim.traffic().aircraftNear(lat, lon, radiusMiles, simStart, [](const SimFlight &flight) {
             return FeedResponses::positionAgeSeconds(flight, simStart);
         });
 
@@ -176,9 +174,9 @@ void TestFeedSim::adsbAnswersParseIntoThePlacedAircraft()
     }
     QVERIFY(helicopters > 0);
     Q_UNUSED(tisb); // rare by design; present in larger areas
-    QCOMPARE(sim.requestCount(secondary ? FeedSimEndpoint::secondaryADSB
-                                        : FeedSimEndpoint::primaryADSB),
-             quint64(1));
+    QCOMPARE(
+        sim.requestCount(secondary ? FeedSimEndpoint::secondaryADSB : FeedSimEndpoint::primaryADSB),
+        quint64(1));
 }
 
 void TestFeedSim::zoneFeedHonoursBoundsAndCarriesRoutes()
@@ -215,8 +213,9 @@ void TestFeedSim::zoneFeedHonoursBoundsAndCarriesRoutes()
             ++dropped;
             continue;
         }
-        expected.insert(f.zoneHasAddress ? expectedId(f)
-                                         : QStringLiteral("FR-") + QString::fromStdString(f.flightKey),
+        expected.insert(f.zoneHasAddress
+                            ? expectedId(f)
+                            : QStringLiteral("FR-") + QString::fromStdString(f.flightKey),
                         s);
     }
     QVERIFY(zoneOnly > 0 && adsbOnly > 0 && dropped > 0);
@@ -252,11 +251,11 @@ void TestFeedSim::flightDetailsSendTheFlownTrailNewestFirst()
     }
     QVERIFY(arrival);
 
-    const Fetched answer =
-        fetch(port, "/clickhandler/?version=1.5&flight=" + arrival->flightKey);
+    const Fetched answer = fetch(port, "/clickhandler/?version=1.5&flight=" + arrival->flightKey);
     QVERIFY(answer.ok);
     QCOMPARE(answer.status, 200);
-    const QJsonArray trail = QJsonDocument::fromJson(answer.body).object().value(u"trail").toArray();
+    const QJsonArray trail =
+        QJsonDocument::fromJson(answer.body).object().value(u"trail").toArray();
     QVERIFY(trail.size() > 260); // it came from afar: the reader's cap applies
     QVERIFY(trail.at(0).toObject().value(u"ts").toInteger() >
             trail.at(1).toObject().value(u"ts").toInteger());
@@ -338,15 +337,16 @@ void TestFeedSim::sameSeedSameTrafficMovingAndChurning()
         moved += std::abs(miles - expectedMiles) < 0.25 * expectedMiles + 0.05 ? 1 : 0;
     }
     QVERIFY(compared > 20);
-    QVERIFY2(moved >= compared * 9 / 10, qPrintable(QStringLiteral("%1 of %2").arg(moved).arg(compared)));
+    QVERIFY2(moved >= compared * 9 / 10,
+             qPrintable(QStringLiteral("%1 of %2").arg(moved).arg(compared)));
 
     // Forty minutes later the sky has turned over: some left, some arrived.
     QSet<QString> idsBefore, idsLater;
     for (const auto &o : before)
         idsBefore.insert(o.id);
     clock.time->store(simStart + 2400);
-    for (const auto &o :
-         FlightFeedService::parseADSBv2JSON(QByteArray::fromStdString(first.answer(target).body), 0))
+    for (const auto &o : FlightFeedService::parseADSBv2JSON(
+             QByteArray::fromStdString(first.answer(target).body), 0))
         idsLater.insert(o.id);
     QVERIFY(!idsLater.isEmpty());
     QVERIFY((idsBefore - idsLater).size() > idsBefore.size() / 2);
@@ -360,7 +360,8 @@ void TestFeedSim::faultPlanParsesCommandLineRules()
     QVERIFY(plan.addFromText(u"adsb:stall"_qs));
     QVERIFY(plan.addFromText(u"geo:drop:1"_qs));
     QCOMPARE(plan.rules.size(), 6);
-    QCOMPARE(plan.rules.first(), (FaultRule{FeedSimEndpoint::zoneFeed, FaultKind::status500, 0.25}));
+    QCOMPARE(plan.rules.first(),
+             (FaultRule{FeedSimEndpoint::zoneFeed, FaultKind::status500, 0.25}));
     QCOMPARE(plan.rules.at(2).endpoint, FeedSimEndpoint::secondaryADSB);
     QCOMPARE(plan.rules.at(2).kind, FaultKind::stall);
 
@@ -479,10 +480,10 @@ void TestFeedSim::faultRatesAreDeterministicPerSeed()
         FeedSimulator sim(config);
         QString statuses;
         for (int i = 0; i < 40; ++i)
-            statuses += sim.answer("/zones/fcgi/feed.js?bounds=52.000,51.000,-1.000,0.000").status ==
-                                500
-                            ? u'x'
-                            : u'.';
+            statuses +=
+                sim.answer("/zones/fcgi/feed.js?bounds=52.000,51.000,-1.000,0.000").status == 500
+                    ? u'x'
+                    : u'.';
         return statuses;
     };
     const QString one = pattern(3);
@@ -500,14 +501,16 @@ void TestFeedSim::largeAnswersStayFast()
     config.aircraftPer100Miles = 2000;
     FeedSimulator sim(config);
     const std::string target = "/v2/point/51.4706/-0.4619/87"; // about 100 miles
-    sim.answer(target); // generates and caches the cells
+    sim.answer(target);                                        // generates and caches the cells
     QElapsedTimer timer;
     timer.start();
     const HttpAnswer answer = sim.answer(target);
     const qint64 micros = timer.nsecsElapsed() / 1000;
-    const auto parsed = FlightFeedService::parseADSBv2JSON(QByteArray::fromStdString(answer.body), 0);
+    const auto parsed =
+        FlightFeedService::parseADSBv2JSON(QByteArray::fromStdString(answer.body), 0);
     qInfo("ADS-B answer with %lld aircraft (%zu bytes) built in %lld us",
-          static_cast<long long>(parsed.size()), answer.body.size(), static_cast<long long>(micros));
+          static_cast<long long>(parsed.size()), answer.body.size(),
+          static_cast<long long>(micros));
     QVERIFY(parsed.size() > 1200);
 }
 

@@ -2,14 +2,13 @@
 
 #include <QLocale>
 #include <QStringList>
-
 #include <array>
 
 namespace {
 
 constexpr std::array<const char16_t *, faultKindCount> kindNames{
-    u"204", u"404", u"500", u"stall", u"drip", u"notjson", u"truncated", u"scalar", u"oversized",
-    u"drop"};
+    u"204",     u"404",       u"500",    u"stall",     u"drip",
+    u"notjson", u"truncated", u"scalar", u"oversized", u"drop"};
 
 quint64 splitMix(quint64 x)
 {
@@ -84,9 +83,9 @@ std::optional<FaultKind> FaultPlan::faultFor(FeedSimEndpoint endpoint, quint64 r
         const FaultRule &rule = rules[i];
         if (rule.endpoint != endpoint || rule.rate <= 0.0)
             continue;
-        const quint64 h = splitMix(splitMix(splitMix(seed ^ 0xFA017ull) +
-                                            static_cast<quint64>(endpoint) * 0x1000193ull) +
-                                   requestIndex * 0x9E37ull + static_cast<quint64>(i));
+        const quint64 h = splitMix(
+            splitMix(splitMix(seed ^ 0xFA017ull) + static_cast<quint64>(endpoint) * 0x1000193ull) +
+            requestIndex * 0x9E37ull + static_cast<quint64>(i));
         const double u = static_cast<double>(h >> 11) * 0x1.0p-53;
         if (u < rule.rate)
             return rule.kind;

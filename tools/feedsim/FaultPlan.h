@@ -4,21 +4,20 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 // What can go wrong with one answer.
 enum class FaultKind : int {
-    status204,   // "204": an empty success that is not 200
-    status404,   // "404"
-    status500,   // "500"
-    stall,       // "stall": no byte at all for the stall time, then the answer
-    slowDrip,    // "drip": the answer a few bytes at a time over the drip time
-    notJson,     // "notjson": an HTML page with status 200
-    truncated,   // "truncated": half the body, then the connection closes
-    scalar,      // "scalar": a JSON number at the top level
-    oversized,   // "oversized": a valid JSON object larger than 32 MiB
-    dropped,     // "drop": the connection closes before any byte of an answer
+    status204, // "204": an empty success that is not 200
+    status404, // "404"
+    status500, // "500"
+    stall,     // "stall": no byte at all for the stall time, then the answer
+    slowDrip,  // "drip": the answer a few bytes at a time over the drip time
+    notJson,   // "notjson": an HTML page with status 200
+    truncated, // "truncated": half the body, then the connection closes
+    scalar,    // "scalar": a JSON number at the top level
+    oversized, // "oversized": a valid JSON object larger than 32 MiB
+    dropped,   // "drop": the connection closes before any byte of an answer
 };
 
 inline constexpr int faultKindCount = 10;

@@ -61,8 +61,8 @@ std::string clockText(double time)
     return text;
 }
 
-void writeAdsbAircraft(JsonWriter &w, const SimAircraftState &s, double centerLat,
-                       double centerLon, double age)
+void writeAdsbAircraft(JsonWriter &w, const SimAircraftState &s, double centerLat, double centerLon,
+                       double age)
 {
     const SimFlight &f = *s.flight;
     const quint64 h = hashText(f.hex);
@@ -161,8 +161,8 @@ void writeAdsbAircraft(JsonWriter &w, const SimAircraftState &s, double centerLa
 
 void writeAirport(JsonWriter &w, const std::string &code)
 {
-    const auto airport = code.empty() ? std::nullopt
-                                      : SimAirports::byCode(QString::fromStdString(code));
+    const auto airport =
+        code.empty() ? std::nullopt : SimAirports::byCode(QString::fromStdString(code));
     if (!airport) {
         w.null();
         return;
@@ -382,9 +382,9 @@ std::string clickhandlerBody(const std::shared_ptr<const SimFlight> &flight, dou
         const auto destination = SimAirports::byCode(QString::fromStdString(f.destinationCode));
         const SimAircraftState now = TrafficModel::stateAt(flight, std::min(time, f.endTime));
         if (destination && now.groundSpeedKts > 50) {
-            const double nm = GeoMath::distanceMiles(now.lat, now.lon, destination->lat,
-                                                     destination->lon) *
-                              GeoMath::statuteMilesToNauticalMiles;
+            const double nm =
+                GeoMath::distanceMiles(now.lat, now.lon, destination->lat, destination->lon) *
+                GeoMath::statuteMilesToNauticalMiles;
             eventTime = time + nm / 460.0 * 3600.0 + 900.0;
             status = "Estimated- " + clockText(eventTime);
         } else {
@@ -573,7 +573,8 @@ std::string ipWhoIsBody(const SimGeoLocation &where)
     w.key("is_eu");
     w.boolean(false);
     w.key("connection");
-    w.raw("{\"asn\":64496,\"org\":\"Example Net\",\"isp\":\"Example Net\",\"domain\":\"example.net\"}");
+    w.raw("{\"asn\":64496,\"org\":\"Example Net\",\"isp\":\"Example "
+          "Net\",\"domain\":\"example.net\"}");
     w.endObject();
     return out;
 }

@@ -3,7 +3,6 @@
 #include "TrafficModel.h"
 
 #include <QString>
-
 #include <string>
 #include <vector>
 

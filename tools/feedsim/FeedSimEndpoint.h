@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // The paths the simulator serves, one per feed Nimbrel reads.

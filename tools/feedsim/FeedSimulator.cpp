@@ -15,7 +15,8 @@ std::optional<double> parseNumber(std::string_view text)
         text.remove_prefix(1);
     double value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value))
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+        !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -26,8 +27,8 @@ std::vector<std::string_view> split(std::string_view text, char separator)
     size_t start = 0;
     for (;;) {
         const size_t at = text.find(separator, start);
-        parts.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos
-                                                                         : at - start));
+        parts.push_back(
+            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
         if (at == std::string_view::npos)
             return parts;
         start = at + 1;
@@ -57,7 +58,8 @@ std::optional<std::string> queryValue(std::string_view query, std::string_view n
     for (std::string_view pair : split(query, '&')) {
         const size_t eq = pair.find('=');
         if (pair.substr(0, eq) == name)
-            return percentDecoded(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1));
+            return percentDecoded(eq == std::string_view::npos ? std::string_view()
+                                                               : pair.substr(eq + 1));
     }
     return std::nullopt;
 }
@@ -87,8 +89,7 @@ FeedSimulator::FeedSimulator(FeedSimConfig config)
     : m_config(std::move(config)),
       m_traffic(TrafficModel::Settings{m_config.seed, m_config.aircraftPer100Miles}),
       m_server([this](const HttpRequest &request) { return handle(request); })
-{
-}
+{}
 
 FeedSimulator::~FeedSimulator()
 {

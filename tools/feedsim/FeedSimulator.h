@@ -7,7 +7,6 @@
 #include "TrafficModel.h"
 
 #include <QString>
-
 #include <array>
 #include <atomic>
 #include <functional>
@@ -27,10 +26,10 @@ struct FeedSimConfig
     // Seconds; the traffic is a function of this clock. Empty: the wall clock
     // (seconds since 1970), so answers carry realistic time stamps.
     std::function<double()> clock;
-    double stallSeconds = 8.0;  // beyond Nimbrel's 6.5 s idle time-out
-    double dripSeconds = 12.0;  // beyond Nimbrel's 10 s whole-transfer time-out
+    double stallSeconds = 8.0;                  // beyond Nimbrel's 6.5 s idle time-out
+    double dripSeconds = 12.0;                  // beyond Nimbrel's 10 s whole-transfer time-out
     qint64 oversizedBytes = 33ll * 1024 * 1024; // beyond Nimbrel's 32 MiB limit
-    quint16 port = 0;           // 0: any free port
+    quint16 port = 0;                           // 0: any free port
     // Called for every answered request (on a server thread).
     std::function<void(FeedSimEndpoint, const std::string &target, std::optional<FaultKind>)>
         onRequest;

@@ -16,10 +16,28 @@ class JsonWriter
 public:
     explicit JsonWriter(std::string &out) : m_out(out) {}
 
-    void beginObject() { separate(); m_out.push_back('{'); m_first = true; }
-    void endObject() { m_out.push_back('}'); m_first = false; }
-    void beginArray() { separate(); m_out.push_back('['); m_first = true; }
-    void endArray() { m_out.push_back(']'); m_first = false; }
+    void beginObject()
+    {
+        separate();
+        m_out.push_back('{');
+        m_first = true;
+    }
+    void endObject()
+    {
+        m_out.push_back('}');
+        m_first = false;
+    }
+    void beginArray()
+    {
+        separate();
+        m_out.push_back('[');
+        m_first = true;
+    }
+    void endArray()
+    {
+        m_out.push_back(']');
+        m_first = false;
+    }
 
     // A member name; the value written next belongs to it.
     void key(std::string_view name)
@@ -30,9 +48,21 @@ public:
         m_first = true; // no comma before the value
     }
 
-    void string(std::string_view text) { separate(); appendQuoted(text); }
-    void null() { separate(); m_out.append("null"); }
-    void boolean(bool value) { separate(); m_out.append(value ? "true" : "false"); }
+    void string(std::string_view text)
+    {
+        separate();
+        appendQuoted(text);
+    }
+    void null()
+    {
+        separate();
+        m_out.append("null");
+    }
+    void boolean(bool value)
+    {
+        separate();
+        m_out.append(value ? "true" : "false");
+    }
 
     void integer(long long value)
     {
@@ -52,8 +82,8 @@ public:
             return;
         }
         char buffer[64];
-        auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                    std::chars_format::fixed, decimals);
+        auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                    decimals);
         char *end = result.ptr;
         if (decimals > 0) {
             while (end > buffer && end[-1] == '0')
@@ -78,7 +108,11 @@ public:
     }
 
     // Pre-formatted JSON (a fragment the caller has built).
-    void raw(std::string_view json) { separate(); m_out.append(json); }
+    void raw(std::string_view json)
+    {
+        separate();
+        m_out.append(json);
+    }
 
 private:
     void separate()
@@ -101,11 +135,21 @@ private:
         }
         for (const char c : text) {
             switch (c) {
-            case '"': m_out.append("\\\""); break;
-            case '\\': m_out.append("\\\\"); break;
-            case '\n': m_out.append("\\n"); break;
-            case '\r': m_out.append("\\r"); break;
-            case '\t': m_out.append("\\t"); break;
+            case '"':
+                m_out.append("\\\"");
+                break;
+            case '\\':
+                m_out.append("\\\\");
+                break;
+            case '\n':
+                m_out.append("\\n");
+                break;
+            case '\r':
+                m_out.append("\\r");
+                break;
+            case '\t':
+                m_out.append("\\t");
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     static constexpr char hex[] = "0123456789abcdef";

@@ -20,15 +20,24 @@ constexpr int pollSliceMs = 100;
 const char *reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -226,7 +235,8 @@ bool LoopbackHttpServer::readRequest(int fd, HttpRequest &request)
     request.target = line.substr(firstSpace + 1, secondSpace - firstSpace - 1);
     const size_t question = request.target.find('?');
     request.path = percentDecode(std::string_view(request.target).substr(0, question));
-    request.query = question == std::string::npos ? std::string() : request.target.substr(question + 1);
+    request.query =
+        question == std::string::npos ? std::string() : request.target.substr(question + 1);
     return true;
 }
 
@@ -281,8 +291,8 @@ void LoopbackHttpServer::deliver(int fd, const HttpRequest &request, const HttpA
     const qint64 length = answer.delivery == Delivery::oversized
                               ? std::max<qint64>(answer.oversizedBytes, 16)
                               : static_cast<qint64>(answer.body.size());
-    std::string head = "HTTP/1.1 " + std::to_string(answer.status) + ' ' +
-                       reasonPhrase(answer.status) + "\r\n";
+    std::string head =
+        "HTTP/1.1 " + std::to_string(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
     if (answer.status != 204) {
         head += "Content-Type: " + answer.contentType + "\r\n";
         head += "Content-Length: " + std::to_string(length) + "\r\n";
@@ -303,11 +313,13 @@ void LoopbackHttpServer::deliver(int fd, const HttpRequest &request, const HttpA
     case Delivery::drip: {
         // Never silent for long (a piece every quarter second), but the whole
         // transfer takes dripSeconds.
-        const size_t pieces = static_cast<size_t>(std::max(1.0, std::ceil(answer.dripSeconds / 0.25)));
+        const size_t pieces =
+            static_cast<size_t>(std::max(1.0, std::ceil(answer.dripSeconds / 0.25)));
         const size_t size = answer.body.size();
         const size_t step = std::max<size_t>(1, (size + pieces - 1) / pieces);
         const size_t count = (size + step - 1) / step;
-        const double pause = answer.dripSeconds / static_cast<double>(std::max<size_t>(1, count - 1));
+        const double pause =
+            answer.dripSeconds / static_cast<double>(std::max<size_t>(1, count - 1));
         for (size_t offset = 0; offset < size; offset += step) {
             if (offset > 0 && !waitFor(pause))
                 return;
@@ -325,7 +337,8 @@ void LoopbackHttpServer::deliver(int fd, const HttpRequest &request, const HttpA
         const std::string filler(64 * 1024, 'x');
         qint64 remaining = length - static_cast<qint64>(open.size() + close.size());
         while (remaining > 0) {
-            const size_t n = static_cast<size_t>(std::min<qint64>(remaining, static_cast<qint64>(filler.size())));
+            const size_t n = static_cast<size_t>(
+                std::min<qint64>(remaining, static_cast<qint64>(filler.size())));
             if (!sendAll(fd, filler.data(), n))
                 return;
             remaining -= static_cast<qint64>(n);

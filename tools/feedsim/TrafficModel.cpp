@@ -51,8 +51,10 @@ public:
     double range(double low, double high) { return low + (high - low) * uniform(); }
     int below(int n) { return n <= 0 ? 0 : static_cast<int>(next() % static_cast<quint64>(n)); }
     bool chance(double p) { return uniform() < p; }
-    template<typename T, size_t N>
-    const T &pick(const std::array<T, N> &items) { return items[static_cast<size_t>(below(N))]; }
+    template<typename T, size_t N> const T &pick(const std::array<T, N> &items)
+    {
+        return items[static_cast<size_t>(below(N))];
+    }
 
 private:
     quint64 m_state;
@@ -224,8 +226,9 @@ double distanceAt(const std::vector<SimProfilePoint> &p, double tau)
         const SimProfilePoint &b = p[i + 1];
         if (tau <= b.tau) {
             const double span = b.tau - a.tau;
-            const double v = span > 0 ? a.speedKts + (tau - a.tau) / span * (b.speedKts - a.speedKts)
-                                      : a.speedKts;
+            const double v = span > 0
+                                 ? a.speedKts + (tau - a.tau) / span * (b.speedKts - a.speedKts)
+                                 : a.speedKts;
             return total + (a.speedKts + v) / 2.0 * (tau - a.tau) / 3600.0;
         }
         total += (a.speedKts + b.speedKts) / 2.0 * (b.tau - a.tau) / 3600.0;
@@ -262,58 +265,334 @@ struct Airline
 };
 
 constexpr std::array<Airline, 52> airlines{{
-    {"AAL", "AA", "American Airlines", "N", Region::northAmerica, false, {"A321", "B738", "A319", "B38M", "B772"}},
-    {"UAL", "UA", "United Airlines", "N", Region::northAmerica, false, {"B739", "A320", "B38M", "B789", "B772"}},
-    {"DAL", "DL", "Delta Air Lines", "N", Region::northAmerica, false, {"A321", "B739", "BCS3", "A333", "B752"}},
-    {"SWA", "WN", "Southwest Airlines", "N", Region::northAmerica, false, {"B737", "B38M", "B737", "B38M", "B737"}},
-    {"ASA", "AS", "Alaska Airlines", "N", Region::northAmerica, false, {"B739", "B38M", "B738", "B39M", "B739"}},
-    {"JBU", "B6", "JetBlue Airways", "N", Region::northAmerica, false, {"A320", "A321", "A21N", "BCS3", "A320"}},
-    {"ACA", "AC", "Air Canada", "C-", Region::northAmerica, false, {"A320", "B38M", "B789", "A333", "A321"}},
-    {"WJA", "WS", "WestJet", "C-", Region::northAmerica, false, {"B737", "B38M", "B738", "B789", "B736"}},
-    {"SKW", "OO", "SkyWest Airlines", "N", Region::northAmerica, true, {"CRJ9", "E75L", "CRJ2", "CRJ7", "E75L"}},
-    {"FFT", "F9", "Frontier Airlines", "N", Region::northAmerica, false, {"A20N", "A21N", "A320", "A321", "A20N"}},
-    {"AMX", "AM", "Aeromexico", "XA-", Region::northAmerica, false, {"B38M", "B738", "B788", "E190", "B789"}},
-    {"BAW", "BA", "British Airways", "G-", Region::europe, false, {"A320", "A319", "A20N", "B77W", "A35K"}},
-    {"DLH", "LH", "Lufthansa", "D-", Region::europe, false, {"A320", "A321", "A359", "B748", "A20N"}},
-    {"AFR", "AF", "Air France", "F-", Region::europe, false, {"A320", "A319", "A359", "B77W", "BCS3"}},
-    {"KLM", "KL", "KLM Royal Dutch Airlines", "PH-", Region::europe, false, {"B738", "B739", "E190", "B789", "E295"}},
-    {"RYR", "FR", "Ryanair", "EI-", Region::europe, false, {"B738", "B38M", "B738", "B738", "B38M"}},
+    {"AAL",
+     "AA",
+     "American Airlines",
+     "N",
+     Region::northAmerica,
+     false,
+     {"A321", "B738", "A319", "B38M", "B772"}},
+    {"UAL",
+     "UA",
+     "United Airlines",
+     "N",
+     Region::northAmerica,
+     false,
+     {"B739", "A320", "B38M", "B789", "B772"}},
+    {"DAL",
+     "DL",
+     "Delta Air Lines",
+     "N",
+     Region::northAmerica,
+     false,
+     {"A321", "B739", "BCS3", "A333", "B752"}},
+    {"SWA",
+     "WN",
+     "Southwest Airlines",
+     "N",
+     Region::northAmerica,
+     false,
+     {"B737", "B38M", "B737", "B38M", "B737"}},
+    {"ASA",
+     "AS",
+     "Alaska Airlines",
+     "N",
+     Region::northAmerica,
+     false,
+     {"B739", "B38M", "B738", "B39M", "B739"}},
+    {"JBU",
+     "B6",
+     "JetBlue Airways",
+     "N",
+     Region::northAmerica,
+     false,
+     {"A320", "A321", "A21N", "BCS3", "A320"}},
+    {"ACA",
+     "AC",
+     "Air Canada",
+     "C-",
+     Region::northAmerica,
+     false,
+     {"A320", "B38M", "B789", "A333", "A321"}},
+    {"WJA",
+     "WS",
+     "WestJet",
+     "C-",
+     Region::northAmerica,
+     false,
+     {"B737", "B38M", "B738", "B789", "B736"}},
+    {"SKW",
+     "OO",
+     "SkyWest Airlines",
+     "N",
+     Region::northAmerica,
+     true,
+     {"CRJ9", "E75L", "CRJ2", "CRJ7", "E75L"}},
+    {"FFT",
+     "F9",
+     "Frontier Airlines",
+     "N",
+     Region::northAmerica,
+     false,
+     {"A20N", "A21N", "A320", "A321", "A20N"}},
+    {"AMX",
+     "AM",
+     "Aeromexico",
+     "XA-",
+     Region::northAmerica,
+     false,
+     {"B38M", "B738", "B788", "E190", "B789"}},
+    {"BAW",
+     "BA",
+     "British Airways",
+     "G-",
+     Region::europe,
+     false,
+     {"A320", "A319", "A20N", "B77W", "A35K"}},
+    {"DLH",
+     "LH",
+     "Lufthansa",
+     "D-",
+     Region::europe,
+     false,
+     {"A320", "A321", "A359", "B748", "A20N"}},
+    {"AFR",
+     "AF",
+     "Air France",
+     "F-",
+     Region::europe,
+     false,
+     {"A320", "A319", "A359", "B77W", "BCS3"}},
+    {"KLM",
+     "KL",
+     "KLM Royal Dutch Airlines",
+     "PH-",
+     Region::europe,
+     false,
+     {"B738", "B739", "E190", "B789", "E295"}},
+    {"RYR",
+     "FR",
+     "Ryanair",
+     "EI-",
+     Region::europe,
+     false,
+     {"B738", "B38M", "B738", "B738", "B38M"}},
     {"EZY", "U2", "easyJet", "G-", Region::europe, false, {"A319", "A320", "A20N", "A21N", "A320"}},
     {"IBE", "IB", "Iberia", "EC-", Region::europe, false, {"A320", "A321", "A359", "A20N", "A333"}},
-    {"SAS", "SK", "Scandinavian Airlines", "SE-", Region::europe, false, {"A20N", "A320", "CRJ9", "A333", "A21N"}},
-    {"SWR", "LX", "Swiss International Air Lines", "HB-", Region::europe, false, {"BCS3", "A320", "A333", "B77W", "BCS1"}},
-    {"AUA", "OS", "Austrian Airlines", "OE-", Region::europe, false, {"A320", "E195", "B763", "A321", "DH8D"}},
-    {"THY", "TK", "Turkish Airlines", "TC-", Region::europe, false, {"A321", "B38M", "A333", "B77W", "A21N"}},
-    {"WZZ", "W6", "Wizz Air", "HA-", Region::europe, false, {"A21N", "A321", "A20N", "A320", "A21N"}},
-    {"LOT", "LO", "LOT Polish Airlines", "SP-", Region::europe, false, {"B738", "E195", "B789", "E175", "B38M"}},
-    {"TAP", "TP", "TAP Air Portugal", "CS-", Region::europe, false, {"A20N", "A21N", "A339", "A320", "E190"}},
-    {"FIN", "AY", "Finnair", "OH-", Region::europe, false, {"A321", "A359", "A320", "AT76", "A319"}},
-    {"EIN", "EI", "Aer Lingus", "EI-", Region::europe, false, {"A320", "A21N", "A333", "A20N", "A320"}},
-    {"VLG", "VY", "Vueling", "EC-", Region::europe, false, {"A320", "A321", "A20N", "A319", "A320"}},
+    {"SAS",
+     "SK",
+     "Scandinavian Airlines",
+     "SE-",
+     Region::europe,
+     false,
+     {"A20N", "A320", "CRJ9", "A333", "A21N"}},
+    {"SWR",
+     "LX",
+     "Swiss International Air Lines",
+     "HB-",
+     Region::europe,
+     false,
+     {"BCS3", "A320", "A333", "B77W", "BCS1"}},
+    {"AUA",
+     "OS",
+     "Austrian Airlines",
+     "OE-",
+     Region::europe,
+     false,
+     {"A320", "E195", "B763", "A321", "DH8D"}},
+    {"THY",
+     "TK",
+     "Turkish Airlines",
+     "TC-",
+     Region::europe,
+     false,
+     {"A321", "B38M", "A333", "B77W", "A21N"}},
+    {"WZZ",
+     "W6",
+     "Wizz Air",
+     "HA-",
+     Region::europe,
+     false,
+     {"A21N", "A321", "A20N", "A320", "A21N"}},
+    {"LOT",
+     "LO",
+     "LOT Polish Airlines",
+     "SP-",
+     Region::europe,
+     false,
+     {"B738", "E195", "B789", "E175", "B38M"}},
+    {"TAP",
+     "TP",
+     "TAP Air Portugal",
+     "CS-",
+     Region::europe,
+     false,
+     {"A20N", "A21N", "A339", "A320", "E190"}},
+    {"FIN",
+     "AY",
+     "Finnair",
+     "OH-",
+     Region::europe,
+     false,
+     {"A321", "A359", "A320", "AT76", "A319"}},
+    {"EIN",
+     "EI",
+     "Aer Lingus",
+     "EI-",
+     Region::europe,
+     false,
+     {"A320", "A21N", "A333", "A20N", "A320"}},
+    {"VLG",
+     "VY",
+     "Vueling",
+     "EC-",
+     Region::europe,
+     false,
+     {"A320", "A321", "A20N", "A319", "A320"}},
     {"BEE", "BE", "Loganair", "G-", Region::europe, true, {"AT72", "E145", "DH8D", "SF34", "AT76"}},
-    {"UAE", "EK", "Emirates", "A6-", Region::africaMiddleEast, false, {"A388", "B77W", "A388", "B77W", "B77L"}},
-    {"QTR", "QR", "Qatar Airways", "A7-", Region::africaMiddleEast, false, {"A359", "B77W", "A320", "B788", "A35K"}},
-    {"ETD", "EY", "Etihad Airways", "A6-", Region::africaMiddleEast, false, {"B789", "B78X", "A320", "B77W", "A21N"}},
-    {"ETH", "ET", "Ethiopian Airlines", "ET-", Region::africaMiddleEast, false, {"B38M", "B788", "A359", "DH8D", "B77W"}},
-    {"MSR", "MS", "EgyptAir", "SU-", Region::africaMiddleEast, false, {"A20N", "B738", "B789", "A333", "A21N"}},
-    {"SAA", "SA", "South African Airways", "ZS-", Region::africaMiddleEast, false, {"A320", "A333", "A359", "A20N", "A320"}},
-    {"KQA", "KQ", "Kenya Airways", "5Y-", Region::africaMiddleEast, false, {"B738", "B788", "E190", "B738", "B788"}},
-    {"SIA", "SQ", "Singapore Airlines", "9V-", Region::asia, false, {"A359", "B77W", "A388", "B78X", "B38M"}},
-    {"CPA", "CX", "Cathay Pacific", "B-", Region::asia, false, {"A35K", "A333", "B77W", "A359", "A21N"}},
-    {"ANA", "NH", "All Nippon Airways", "JA", Region::asia, false, {"B788", "B763", "A320", "B77W", "B789"}},
-    {"JAL", "JL", "Japan Airlines", "JA", Region::asia, false, {"B788", "B763", "A359", "B738", "B789"}},
-    {"KAL", "KE", "Korean Air", "HL", Region::asia, false, {"B77W", "B739", "A333", "B789", "A21N"}},
-    {"CES", "MU", "China Eastern Airlines", "B-", Region::asia, false, {"A320", "A333", "B738", "A359", "A21N"}},
+    {"UAE",
+     "EK",
+     "Emirates",
+     "A6-",
+     Region::africaMiddleEast,
+     false,
+     {"A388", "B77W", "A388", "B77W", "B77L"}},
+    {"QTR",
+     "QR",
+     "Qatar Airways",
+     "A7-",
+     Region::africaMiddleEast,
+     false,
+     {"A359", "B77W", "A320", "B788", "A35K"}},
+    {"ETD",
+     "EY",
+     "Etihad Airways",
+     "A6-",
+     Region::africaMiddleEast,
+     false,
+     {"B789", "B78X", "A320", "B77W", "A21N"}},
+    {"ETH",
+     "ET",
+     "Ethiopian Airlines",
+     "ET-",
+     Region::africaMiddleEast,
+     false,
+     {"B38M", "B788", "A359", "DH8D", "B77W"}},
+    {"MSR",
+     "MS",
+     "EgyptAir",
+     "SU-",
+     Region::africaMiddleEast,
+     false,
+     {"A20N", "B738", "B789", "A333", "A21N"}},
+    {"SAA",
+     "SA",
+     "South African Airways",
+     "ZS-",
+     Region::africaMiddleEast,
+     false,
+     {"A320", "A333", "A359", "A20N", "A320"}},
+    {"KQA",
+     "KQ",
+     "Kenya Airways",
+     "5Y-",
+     Region::africaMiddleEast,
+     false,
+     {"B738", "B788", "E190", "B738", "B788"}},
+    {"SIA",
+     "SQ",
+     "Singapore Airlines",
+     "9V-",
+     Region::asia,
+     false,
+     {"A359", "B77W", "A388", "B78X", "B38M"}},
+    {"CPA",
+     "CX",
+     "Cathay Pacific",
+     "B-",
+     Region::asia,
+     false,
+     {"A35K", "A333", "B77W", "A359", "A21N"}},
+    {"ANA",
+     "NH",
+     "All Nippon Airways",
+     "JA",
+     Region::asia,
+     false,
+     {"B788", "B763", "A320", "B77W", "B789"}},
+    {"JAL",
+     "JL",
+     "Japan Airlines",
+     "JA",
+     Region::asia,
+     false,
+     {"B788", "B763", "A359", "B738", "B789"}},
+    {"KAL",
+     "KE",
+     "Korean Air",
+     "HL",
+     Region::asia,
+     false,
+     {"B77W", "B739", "A333", "B789", "A21N"}},
+    {"CES",
+     "MU",
+     "China Eastern Airlines",
+     "B-",
+     Region::asia,
+     false,
+     {"A320", "A333", "B738", "A359", "A21N"}},
     {"CCA", "CA", "Air China", "B-", Region::asia, false, {"A321", "B77W", "A333", "B738", "A20N"}},
-    {"AIC", "AI", "Air India", "VT-", Region::asia, false, {"A20N", "B77W", "A21N", "B788", "A319"}},
+    {"AIC",
+     "AI",
+     "Air India",
+     "VT-",
+     Region::asia,
+     false,
+     {"A20N", "B77W", "A21N", "B788", "A319"}},
     {"IGO", "6E", "IndiGo", "VT-", Region::asia, false, {"A20N", "A21N", "AT76", "A20N", "A21N"}},
     {"AXM", "AK", "AirAsia", "9M-", Region::asia, false, {"A320", "A20N", "A320", "A21N", "A20N"}},
-    {"QFA", "QF", "Qantas", "VH-", Region::oceania, false, {"B738", "A332", "B789", "A388", "BCS3"}},
-    {"VOZ", "VA", "Virgin Australia", "VH-", Region::oceania, false, {"B738", "B38M", "E190", "B738", "B38M"}},
-    {"JST", "JQ", "Jetstar Airways", "VH-", Region::oceania, false, {"A320", "A21N", "A321", "B788", "A320"}},
-    {"ANZ", "NZ", "Air New Zealand", "ZK-", Region::oceania, false, {"A320", "B789", "AT76", "A21N", "B77W"}},
-    {"TAM", "LA", "LATAM Airlines", "PR-", Region::southAmerica, false, {"A320", "A321", "B789", "A20N", "B763"}},
-    {"GLO", "G3", "Gol Linhas Aereas", "PR-", Region::southAmerica, false, {"B738", "B38M", "B737", "B738", "B38M"}},
+    {"QFA",
+     "QF",
+     "Qantas",
+     "VH-",
+     Region::oceania,
+     false,
+     {"B738", "A332", "B789", "A388", "BCS3"}},
+    {"VOZ",
+     "VA",
+     "Virgin Australia",
+     "VH-",
+     Region::oceania,
+     false,
+     {"B738", "B38M", "E190", "B738", "B38M"}},
+    {"JST",
+     "JQ",
+     "Jetstar Airways",
+     "VH-",
+     Region::oceania,
+     false,
+     {"A320", "A21N", "A321", "B788", "A320"}},
+    {"ANZ",
+     "NZ",
+     "Air New Zealand",
+     "ZK-",
+     Region::oceania,
+     false,
+     {"A320", "B789", "AT76", "A21N", "B77W"}},
+    {"TAM",
+     "LA",
+     "LATAM Airlines",
+     "PR-",
+     Region::southAmerica,
+     false,
+     {"A320", "A321", "B789", "A20N", "B763"}},
+    {"GLO",
+     "G3",
+     "Gol Linhas Aereas",
+     "PR-",
+     Region::southAmerica,
+     false,
+     {"B738", "B38M", "B737", "B738", "B38M"}},
 }};
 
 const Airline &pickAirline(Rng &rng, Region region)
@@ -345,8 +624,8 @@ std::string digits(Rng &rng, int n, bool leadingNonZero = true)
 {
     std::string text;
     for (int i = 0; i < n; ++i)
-        text.push_back(static_cast<char>('0' + (i == 0 && leadingNonZero ? 1 + rng.below(9)
-                                                                          : rng.below(10))));
+        text.push_back(
+            static_cast<char>('0' + (i == 0 && leadingNonZero ? 1 + rng.below(9) : rng.below(10))));
     return text;
 }
 
@@ -367,7 +646,7 @@ std::string registrationFor(Rng &rng, std::string_view prefix)
     return std::string(prefix) + letters(rng, 3);
 }
 
-constexpr std::array<const char *, 12> gaPrefixesEurope{"G-", "D-", "F-", "HB-", "OE-", "PH-",
+constexpr std::array<const char *, 12> gaPrefixesEurope{"G-",  "D-",  "F-",  "HB-", "OE-", "PH-",
                                                         "SE-", "OO-", "EI-", "SP-", "OK-", "D-"};
 
 std::string generalAviationRegistration(Rng &rng, Region region)
@@ -376,11 +655,16 @@ std::string generalAviationRegistration(Rng &rng, Region region)
     case Region::northAmerica:
         return rng.chance(0.85) ? "N" + digits(rng, rng.chance(0.5) ? 4 : 3) + letters(rng, 1)
                                 : "C-G" + letters(rng, 3);
-    case Region::southAmerica: return "PP-" + letters(rng, 3);
-    case Region::europe: return registrationFor(rng, rng.pick(gaPrefixesEurope));
-    case Region::africaMiddleEast: return "ZS-" + letters(rng, 3);
-    case Region::asia: return "JA" + digits(rng, 4);
-    case Region::oceania: return "VH-" + letters(rng, 3);
+    case Region::southAmerica:
+        return "PP-" + letters(rng, 3);
+    case Region::europe:
+        return registrationFor(rng, rng.pick(gaPrefixesEurope));
+    case Region::africaMiddleEast:
+        return "ZS-" + letters(rng, 3);
+    case Region::asia:
+        return "JA" + digits(rng, 4);
+    case Region::oceania:
+        return "VH-" + letters(rng, 3);
     }
     return "N" + digits(rng, 4);
 }
@@ -437,7 +721,8 @@ const AirportRecord &farAirport(Rng &rng, double lat, double lon, std::string_vi
 {
     const auto &majors = SimAirports::majorAirports();
     for (int attempt = 0; attempt < 12; ++attempt) {
-        const AirportRecord &a = majors[static_cast<size_t>(rng.below(static_cast<int>(majors.size())))];
+        const AirportRecord &a =
+            majors[static_cast<size_t>(rng.below(static_cast<int>(majors.size())))];
         if (a.code.toStdString() != notCode && GeoMath::distanceMiles(lat, lon, a.lat, a.lon) > 250)
             return a;
     }
@@ -446,14 +731,14 @@ const AirportRecord &farAirport(Rng &rng, double lat, double lon, std::string_vi
 
 double runwayHeading(const CellContext &ctx, const AirportRecord &airport)
 {
-    const double base = airport.runwayHeadingDeg ? *airport.runwayHeadingDeg
-                                                 : 10.0 * static_cast<double>(
-                                                       hashText(airport.icao.toStdString()) % 36);
+    const double base = airport.runwayHeadingDeg
+                            ? *airport.runwayHeadingDeg
+                            : 10.0 * static_cast<double>(hashText(airport.icao.toStdString()) % 36);
     // The runway in use turns around now and then (the wind changes), the
     // same for every flight of that airport and hour.
     const qint64 hour = ctx.slot >= 0 ? ctx.slot / 6 : (ctx.slot - 5) / 6;
-    const bool reverse = hashOf({ctx.seed, hashText(airport.icao.toStdString()),
-                                 static_cast<quint64>(hour)}) & 1u;
+    const bool reverse =
+        hashOf({ctx.seed, hashText(airport.icao.toStdString()), static_cast<quint64>(hour)}) & 1u;
     return normalizeDeg(base + (reverse ? 180.0 : 0.0));
 }
 
@@ -470,7 +755,8 @@ void setReach(SimFlight &f)
     }
     f.windKts = std::hypot(f.windEastKts, f.windNorthKts);
     f.distanceAtReference = distanceAt(f.profile, 0);
-    f.lonDegPerMile = 1.0 / (milesPerDegLonAtEquator * std::max(std::cos(f.anchorLat * degToRad), 0.02));
+    f.lonDegPerMile =
+        1.0 / (milesPerDegLonAtEquator * std::max(std::cos(f.anchorLat * degToRad), 0.02));
     f.reachMiles = nm * nmToMiles + 2.0;
     f.reachLatDeg = f.reachMiles / milesPerDegLat;
     const double c = std::max(std::cos(f.anchorLat * degToRad), 0.02);
@@ -515,7 +801,8 @@ void buildDeparture(SimFlight &f, Rng &rng, const CellContext &ctx, const Airpor
 {
     f.kind = SimAircraftKind::departure;
     airlinerIdentity(f, rng, ctx.region);
-    const AirportRecord &destination = farAirport(rng, airport.lat, airport.lon, airport.code.toStdString());
+    const AirportRecord &destination =
+        farAirport(rng, airport.lat, airport.lon, airport.code.toStdString());
     f.originCode = airport.code.toStdString();
     f.destinationCode = destination.code.toStdString();
 
@@ -555,7 +842,8 @@ void buildArrival(SimFlight &f, Rng &rng, const CellContext &ctx, const AirportR
 {
     f.kind = SimAircraftKind::arrival;
     airlinerIdentity(f, rng, ctx.region);
-    const AirportRecord &origin = farAirport(rng, airport.lat, airport.lon, airport.code.toStdString());
+    const AirportRecord &origin =
+        farAirport(rng, airport.lat, airport.lon, airport.code.toStdString());
     f.originCode = origin.code.toStdString();
     f.destinationCode = airport.code.toStdString();
 
@@ -609,7 +897,8 @@ void buildOverflight(SimFlight &f, Rng &rng, const CellContext &ctx, double appe
     double bestMisalignment = 360;
     for (int i = 0; i < 8; ++i) {
         const AirportRecord &candidate = farAirport(rng, lat, lon, destination.code.toStdString());
-        const double back = GeoMath::bearingRadians(lat, lon, candidate.lat, candidate.lon) * radToDeg;
+        const double back =
+            GeoMath::bearingRadians(lat, lon, candidate.lat, candidate.lon) * radToDeg;
         const double misalignment = std::abs(signedDelta(course + 180.0, back));
         if (!origin || misalignment < bestMisalignment) {
             origin = &candidate;
@@ -635,13 +924,12 @@ void buildOverflight(SimFlight &f, Rng &rng, const CellContext &ctx, double appe
 constexpr std::array<const char *, 16> lightTypes{"C172", "C152", "C182", "P28A", "PA28", "SR22",
                                                   "SR20", "DA40", "BE36", "C208", "PC12", "M20P",
                                                   "RV7",  "DA42", "C206", "HUSK"};
-constexpr std::array<const char *, 12> helicopterTypes{"R44",  "R22",  "EC35", "AS50",
-                                                       "B407", "EC45", "A139", "S76",
-                                                       "B06",  "EC30", "A109", "H60"};
+constexpr std::array<const char *, 12> helicopterTypes{
+    "R44", "R22", "EC35", "AS50", "B407", "EC45", "A139", "S76", "B06", "EC30", "A109", "H60"};
 constexpr std::array<const char *, 7> gliderTypes{"GLID", "DISC", "VENT", "DUOD",
                                                   "ASK2", "ASW2", "DG80"};
-constexpr std::array<const char *, 6> helicopterCallsigns{"MEDIC", "LIFE", "POLICE",
-                                                          "NEWS", "COAST", "AIRMED"};
+constexpr std::array<const char *, 6> helicopterCallsigns{"MEDIC", "LIFE",  "POLICE",
+                                                          "NEWS",  "COAST", "AIRMED"};
 
 void localFlightBasics(SimFlight &f, Rng &rng, const CellContext &ctx, double appearAt,
                        double lifeMinutesLow, double lifeMinutesHigh)
@@ -731,9 +1019,11 @@ void buildGroundAircraft(SimFlight &f, Rng &rng, const CellContext &ctx,
     const double offsetNm = rng.range(0.1, 1.0);
     const Vec offset = unit(rng.range(0, 360));
     f.originLat = airport.lat + offset.north * offsetNm / 60.0;
-    f.originLon = airport.lon + offset.east * offsetNm / (60.0 * std::max(std::cos(airport.lat * degToRad), 0.05));
+    f.originLon = airport.lon + offset.east * offsetNm /
+                                    (60.0 * std::max(std::cos(airport.lat * degToRad), 0.05));
     f.firstHeadingDeg = rng.range(0, 360);
-    f.profile = {{0, rng.chance(0.4) ? 0.0 : rng.range(5, 22), static_cast<double>(airport.elevationFt)}};
+    f.profile = {
+        {0, rng.chance(0.4) ? 0.0 : rng.range(5, 22), static_cast<double>(airport.elevationFt)}};
     f.groundBeforeTau = std::numeric_limits<double>::infinity();
     const double life = rng.range(4, 15) * 60.0;
     f.startTime = appearAt;
@@ -868,13 +1158,14 @@ std::shared_ptr<const std::vector<AirportRecord>> TrafficModel::airportsOf(int c
     const auto it = m_airports.find(key);
     if (it != m_airports.end())
         return it->second;
-    auto airports = std::make_shared<const std::vector<AirportRecord>>(
-        SimAirports::inCell(cellX, cellY, 4));
+    auto airports =
+        std::make_shared<const std::vector<AirportRecord>>(SimAirports::inCell(cellX, cellY, 4));
     m_airports.emplace(key, airports);
     return airports;
 }
 
-TrafficModel::FlightList TrafficModel::generate(int cellX, int cellY, qint64 slot) const
+std::vector<std::shared_ptr<const SimFlight>> TrafficModel::generate(int cellX, int cellY,
+                                                                     qint64 slot) const
 {
     CellContext ctx;
     ctx.seed = m_settings.seed;
@@ -902,7 +1193,7 @@ TrafficModel::FlightList TrafficModel::generate(int cellX, int cellY, qint64 slo
     const int count = std::min(static_cast<int>(std::floor(perSlot + countRng.uniform())), 4095);
 
     const quint32 salt32 = static_cast<quint32>(mix64(m_settings.seed ^ 0x5EEDull));
-    FlightList flights;
+    std::vector<std::shared_ptr<const SimFlight>> flights;
     flights.reserve(static_cast<size_t>(count));
     for (int index = 0; index < count; ++index) {
         Rng rng(hashOf({m_settings.seed, static_cast<quint64>(cellX), static_cast<quint64>(cellY),
@@ -917,7 +1208,8 @@ TrafficModel::FlightList TrafficModel::generate(int cellX, int cellY, qint64 slo
                                       static_cast<quint32>(index) << 12;
         f->hex = hexText(mixAddress(packedAddress, salt32), 6);
 
-        const double appearAt = static_cast<double>(slot) * slotSeconds + rng.uniform() * slotSeconds;
+        const double appearAt =
+            static_cast<double>(slot) * slotSeconds + rng.uniform() * slotSeconds;
         const bool airliners = !ctx.airlinerAirports.empty();
         const bool anyAirport = !airports->empty();
         const double u = rng.uniform();
@@ -934,8 +1226,8 @@ TrafficModel::FlightList TrafficModel::generate(int cellX, int cellY, qint64 slo
         const double arrival = departure + (airliners ? 0.18 : 0.0);
         const double ground = anyAirport ? 0.13 : 0.0;
         const double vehicles = anyAirport ? 0.06 : 0.0;
-        const double overflight = 1.0 - departure - (arrival - departure) - ground - vehicles - 0.12 -
-                                  0.06 - 0.03 - 0.02;
+        const double overflight =
+            1.0 - departure - (arrival - departure) - ground - vehicles - 0.12 - 0.06 - 0.03 - 0.02;
         double edge = 0;
         if (u < (edge += departure))
             buildDeparture(*f, rng, ctx, airlinerAirport(), appearAt);
@@ -978,7 +1270,8 @@ TrafficModel::FlightList TrafficModel::generate(int cellX, int cellY, qint64 slo
 std::shared_ptr<const TrafficModel::FlightList> TrafficModel::flightsOf(int cellX, int cellY,
                                                                         qint64 slot) const
 {
-    const quint64 key = static_cast<quint64>(slot) * 65536u + static_cast<quint64>(cellY * 360 + cellX);
+    const quint64 key =
+        static_cast<quint64>(slot) * 65536u + static_cast<quint64>(cellY * 360 + cellX);
     std::lock_guard lock(m_mutex);
     const auto it = m_cache.find(key);
     if (it != m_cache.end())
@@ -987,17 +1280,22 @@ std::shared_ptr<const TrafficModel::FlightList> TrafficModel::flightsOf(int cell
         m_cache.clear();
         m_cachedFlights = 0;
     }
-    auto flights = std::make_shared<const FlightList>(generate(cellX, cellY, slot));
-    m_cachedFlights += flights->size();
+    FlightList list;
+    list.flights = generate(cellX, cellY, slot);
+    list.cull.reserve(list.flights.size());
+    for (const auto &f : list.flights)
+        list.cull.push_back(
+            {f->startTime, f->endTime, f->anchorLat, f->anchorLon, f->reachLatDeg, f->reachLonDeg});
+    auto flights = std::make_shared<const FlightList>(std::move(list));
+    m_cachedFlights += flights->flights.size();
     m_cache.emplace(key, flights);
     return flights;
 }
 
 template<typename Accept>
-std::vector<SimAircraftState> TrafficModel::collect(double north, double south, double west,
-                                                    double east, double time,
-                                                    Accept &&accept,
-                                                    const std::function<double(const SimFlight &)> &ageOf) const
+std::vector<SimAircraftState>
+TrafficModel::collect(double north, double south, double west, double east, double time,
+                      Accept &&accept, const std::function<double(const SimFlight &)> &ageOf) const
 {
     std::vector<SimAircraftState> result;
     if (!std::isfinite(north) || !std::isfinite(south) || !std::isfinite(west) ||
@@ -1008,7 +1306,8 @@ std::vector<SimAircraftState> TrafficModel::collect(double north, double south, 
     const int firstY = std::max(static_cast<int>(std::floor(south - reachLat)) + 90, 0);
     const int lastY = std::min(static_cast<int>(std::floor(north + reachLat)) + 90, 179);
     const double widestLat = std::min(std::max(std::abs(south), std::abs(north)) + reachLat, 89.0);
-    const double reachLon = maxReachMiles / (milesPerDegLonAtEquator * std::cos(widestLat * degToRad));
+    const double reachLon =
+        maxReachMiles / (milesPerDegLonAtEquator * std::cos(widestLat * degToRad));
     const int firstX = static_cast<int>(std::floor(west - reachLon));
     const int lastX = static_cast<int>(std::floor(east + reachLon));
     const bool allColumns = lastX - firstX >= 359;
@@ -1023,16 +1322,20 @@ std::vector<SimAircraftState> TrafficModel::collect(double north, double south, 
         for (int x = allColumns ? 0 : firstX; x <= (allColumns ? 359 : lastX); ++x) {
             const int cx = ((x + 180) % 360 + 360) % 360;
             for (qint64 slot = firstSlot; slot <= lastSlot; ++slot) {
-                const auto flights = flightsOf(cx, cy, slot);
-                for (const auto &flight : *flights) {
+                const auto list = flightsOf(cx, cy, slot);
+                for (size_t i = 0; i < list->cull.size(); ++i) {
+                    const CullEntry &c = list->cull[i];
+                    if (time < c.startTime || time >= c.endTime)
+                        continue;
+                    if (c.anchorLat + c.reachLatDeg < south || c.anchorLat - c.reachLatDeg > north)
+                        continue;
+                    double dLon = std::abs(c.anchorLon - boxMidLon);
+                    if (dLon > 180.0)
+                        dLon = std::abs(normalizeLon(c.anchorLon - boxMidLon));
+                    if (dLon > boxHalfLon + c.reachLonDeg)
+                        continue;
+                    const auto &flight = list->flights[i];
                     const SimFlight &f = *flight;
-                    if (time < f.startTime || time >= f.endTime)
-                        continue;
-                    if (f.anchorLat + f.reachLatDeg < south || f.anchorLat - f.reachLatDeg > north)
-                        continue;
-                    const double dLon = std::abs(normalizeLon(f.anchorLon - boxMidLon));
-                    if (dLon > boxHalfLon + f.reachLonDeg)
-                        continue;
                     // How far the flight can be from its anchor now: no farther
                     // than it has flown (cheap, no trigonometry).
                     const double nmNow =
@@ -1065,21 +1368,23 @@ TrafficModel::aircraftNear(double centerLat, double centerLon, double radiusMile
     const double c = std::max(std::cos(centerLat * degToRad), 0.02);
     const double dLon = std::min(radiusMiles / (milesPerDegLonAtEquator * c), 180.0);
     // The search box is deliberately a little larger; the distance decides.
-    return collect(std::min(centerLat + dLat * 1.05, 90.0), std::max(centerLat - dLat * 1.05, -90.0),
-                   centerLon - dLon * 1.05, centerLon + dLon * 1.05, time,
-                   [&](const SimAircraftState &s) {
-                       return GeoMath::distanceMiles(centerLat, centerLon, s.lat, s.lon) <=
-                              radiusMiles;
-                   },
-                   ageOf);
+    return collect(
+        std::min(centerLat + dLat * 1.05, 90.0), std::max(centerLat - dLat * 1.05, -90.0),
+        centerLon - dLon * 1.05, centerLon + dLon * 1.05, time,
+        [&](const SimAircraftState &s) {
+            return GeoMath::distanceMiles(centerLat, centerLon, s.lat, s.lon) <= radiusMiles;
+        },
+        ageOf);
 }
 
 std::vector<SimAircraftState> TrafficModel::aircraftInBox(double north, double south, double west,
                                                           double east, double time) const
 {
-    return collect(north, south, west, east, time, [&](const SimAircraftState &s) {
-        return s.lat <= north && s.lat >= south && s.lon >= west && s.lon <= east;
-    }, {});
+    return collect(north, south, west, east, time,
+                   [&](const SimAircraftState &s) {
+                       return s.lat <= north && s.lat >= south && s.lon >= west && s.lon <= east;
+                   },
+                   {});
 }
 
 std::shared_ptr<const SimFlight> TrafficModel::flightByKey(std::string_view key, double time) const
@@ -1087,8 +1392,9 @@ std::shared_ptr<const SimFlight> TrafficModel::flightByKey(std::string_view key,
     if (key.size() != 8 || !std::isfinite(time))
         return nullptr;
     std::string lower(key);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c; });
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+        return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
     quint32 value = 0;
     for (char ch : key) {
         int d = -1;
@@ -1112,10 +1418,10 @@ std::shared_ptr<const SimFlight> TrafficModel::flightByKey(std::string_view key,
         return nullptr;
     const qint64 current = static_cast<qint64>(std::floor(time / slotSeconds));
     const qint64 slot = current - (((current - slotBits) % 8) + 8) % 8;
-    const auto flights = flightsOf(cellX, cellY, slot);
-    if (index >= flights->size())
+    const auto list = flightsOf(cellX, cellY, slot);
+    if (index >= list->flights.size())
         return nullptr;
-    const auto &flight = (*flights)[index];
+    const auto &flight = list->flights[index];
     if (flight->startTime > time || flight->flightKey != lower)
         return nullptr;
     return flight;

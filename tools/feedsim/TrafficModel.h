@@ -3,7 +3,6 @@
 #include "AirportRecord.h"
 
 #include <QtGlobal>
-
 #include <functional>
 #include <limits>
 #include <memory>
@@ -156,14 +155,29 @@ public:
     static constexpr double maxLifeSeconds = 2700;
 
 private:
-    using FlightList = std::vector<std::shared_ptr<const SimFlight>>;
+    // What the culling reads of each flight, packed so that a query scans
+    // contiguous memory and touches a flight only when it may be in view.
+    struct CullEntry
+    {
+        double startTime;
+        double endTime;
+        double anchorLat;
+        double anchorLon;
+        double reachLatDeg;
+        double reachLonDeg;
+    };
+    struct FlightList
+    {
+        std::vector<std::shared_ptr<const SimFlight>> flights;
+        std::vector<CullEntry> cull;
+    };
 
     template<typename Accept>
-    std::vector<SimAircraftState> collect(double north, double south, double west, double east,
-                                          double time, Accept &&accept,
-                                          const std::function<double(const SimFlight &)> &ageOf) const;
+    std::vector<SimAircraftState>
+    collect(double north, double south, double west, double east, double time, Accept &&accept,
+            const std::function<double(const SimFlight &)> &ageOf) const;
     std::shared_ptr<const FlightList> flightsOf(int cellX, int cellY, qint64 slot) const;
-    FlightList generate(int cellX, int cellY, qint64 slot) const;
+    std::vector<std::shared_ptr<const SimFlight>> generate(int cellX, int cellY, qint64 slot) const;
     std::shared_ptr<const std::vector<AirportRecord>> airportsOf(int cellX, int cellY) const;
 
     Settings m_settings;

@@ -7,7 +7,6 @@
 #include "SimAirports.h"
 
 #include <QString>
-
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -56,8 +55,7 @@ const char usage[] =
     "  --verbose        print one line per request on standard error\n"
     "  -h, --help       show this text\n";
 
-template<typename T>
-bool parseValue(const char *text, T &value)
+template<typename T> bool parseValue(const char *text, T &value)
 {
     const char *end = text + std::strlen(text);
     if (text != end && *text == '+')
