@@ -1,0 +1,62 @@
+#include "PanelStyle.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+#include <cmath>
+
+namespace PanelStyle {
+
+QFont font(double size, QFont::Weight weight, bool monospaced, double logicalDpi)
+{
+    QFont f = QFontDatabase::systemFont(monospaced ? QFontDatabase::FixedFont
+                                                   : QFontDatabase::GeneralFont);
+    if (size == std::floor(size))
+        f.setPixelSize(int(size));
+    else
+        f.setPointSizeF(size * 72.0 / (logicalDpi > 0 ? logicalDpi : 96.0));
+    f.setWeight(weight);
+    if (monospaced)
+        f.setStyleHint(QFont::Monospace);
+    return f;
+}
+
+QFont font(const QWidget *widget, double size, QFont::Weight weight, bool monospaced)
+{
+    return font(size, weight, monospaced, widget ? widget->logicalDpiY() : 96.0);
+}
+
+void fillRoundedRect(QPainter &painter, const QRectF &rect, double radius, const QColor &color)
+{
+    if (color.alpha() == 0)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(rect, radius, radius);
+    painter.restore();
+}
+
+void drawLine(QPainter &painter, const QPointF &topLeft, const QString &text, double maxWidth)
+{
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    QString shown = text;
+    if (maxWidth >= 0 && metrics.horizontalAdvance(text) > maxWidth)
+        shown = metrics.elidedText(text, Qt::ElideRight, maxWidth);
+    painter.drawText(QPointF(topLeft.x(), topLeft.y() + metrics.ascent()), shown);
+}
+
+double lineHeight(const QFont &font)
+{
+    return QFontMetricsF(font).height();
+}
+
+double textWidth(const QFont &font, const QString &text)
+{
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+} // namespace PanelStyle

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+class QWidget;
+
+// Fonts and small drawing helpers shared by the window panels. Sizes are
+// logical pixels: a font of size 12 is 12 logical pixels high.
+namespace PanelStyle {
+
+// The system font (or its monospaced design) at `size` logical pixels.
+// Whole sizes use pixel sizes; fractional ones a point size for `logicalDpi`.
+QFont font(double size, QFont::Weight weight, bool monospaced = false, double logicalDpi = 96.0);
+// The same, for the logical DPI of the screen `widget` is on.
+QFont font(const QWidget *widget, double size, QFont::Weight weight, bool monospaced = false);
+
+// A rounded rectangle filled with `color`; nothing for a transparent colour.
+void fillRoundedRect(QPainter &painter, const QRectF &rect, double radius, const QColor &color);
+
+// Draws one line of text with its top-left at `topLeft`, elided at the right
+// when it is wider than `maxWidth` (no limit when maxWidth is negative).
+void drawLine(QPainter &painter, const QPointF &topLeft, const QString &text,
+              double maxWidth = -1.0);
+
+// Line height of a font as the panels lay it out.
+double lineHeight(const QFont &font);
+double textWidth(const QFont &font, const QString &text);
+
+} // namespace PanelStyle
