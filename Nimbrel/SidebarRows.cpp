@@ -1,0 +1,136 @@
+#include "SidebarRows.h"
+
+#include "AircraftSilhouettes.h"
+#include "PanelStyle.h"
+#include "PanelText.h"
+#include "RadarPalette.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+SidebarRowFonts::Font::Font(const QFont &f)
+    : font(f), metrics(f), ascent(metrics.ascent()), height(metrics.height())
+{
+}
+
+SidebarRowFonts::SidebarRowFonts(double logicalDpi)
+    : modelName(PanelStyle::font(12, QFont::Medium, false, logicalDpi)),
+      badge(PanelStyle::font(10, QFont::Medium, true, logicalDpi)),
+      altitude(PanelStyle::font(11.5, QFont::DemiBold, true, logicalDpi)),
+      speed(PanelStyle::font(10.5, QFont::Normal, true, logicalDpi)),
+      airportCode(PanelStyle::font(11.5, QFont::Bold, true, logicalDpi)),
+      airportName(PanelStyle::font(12, QFont::Medium, false, logicalDpi)),
+      airportSub(PanelStyle::font(10, QFont::Normal, false, logicalDpi)),
+      distance(PanelStyle::font(11, QFont::Medium, true, logicalDpi)),
+      noMatch(PanelStyle::font(12, QFont::Normal, false, logicalDpi))
+{
+    using namespace SidebarRows;
+    const double aircraftContent =
+        std::max({iconSize, modelName.height + lineSpacing + badge.height,
+                  altitude.height + lineSpacing + speed.height});
+    aircraftRowHeight = std::ceil(aircraftContent + 2 * paddingY);
+    const double airportContent =
+        std::max({airportCode.height, airportName.height + lineSpacing + airportSub.height,
+                  distance.height});
+    airportRowHeight = std::ceil(airportContent + 2 * paddingY);
+}
+
+namespace SidebarRows {
+
+namespace {
+
+// One line of text with its top at `top`, elided to `maxWidth`.
+void drawText(QPainter &painter, const SidebarRowFonts::Font &font, const QColor &color,
+              double left, double top, const QString &text, double maxWidth = -1)
+{
+    painter.setFont(font.font);
+    painter.setPen(color);
+    const bool tooWide = maxWidth >= 0 && font.metrics.horizontalAdvance(text) > maxWidth;
+    const QString shown =
+        tooWide ? font.metrics.elidedText(text, Qt::ElideRight, std::max(0.0, maxWidth)) : text;
+    painter.drawText(QPointF(left, top + font.ascent), shown);
+}
+
+// The row's rounded background and the content box inside its paddings.
+QRectF paintBackground(QPainter &painter, const QRectF &rowRect, const QColor &fill)
+{
+    const QRectF background = rowRect.adjusted(outerPaddingX, 0, -outerPaddingX, 0);
+    PanelStyle::fillRoundedRect(painter, background, cornerRadius, fill);
+    return background.adjusted(innerPaddingX, paddingY, -innerPaddingX, -paddingY);
+}
+
+} // namespace
+
+void paintAircraftRow(QPainter &painter, const QRectF &rowRect, const PositionedAircraft &entry,
+                      SpeedUnit speedUnit, bool followed, bool hovered,
+                      const SidebarRowFonts &fonts)
+{
+    const SmoothedAircraft &a = entry.aircraft;
+    const UnfollowedPlaneReadout readout = a.unfollowedReadout(speedUnit);
+    const QColor fill = followed  ? RadarPalette::withOpacity(RadarPalette::fr24Selected, 0.16)
+                        : hovered ? RadarPalette::white(0.06)
+                                  : QColor(Qt::transparent);
+    const QRectF content = paintBackground(painter, rowRect, fill);
+    const double midY = content.center().y();
+
+    // 1. Icon.
+    const QPointF iconCenter(content.left() + iconSize / 2, midY);
+    AircraftSilhouettes::draw(painter, a.silhouette, iconCenter, a.renderTrackDeg, a.rotorPhase,
+                              iconScale, followed ? RadarPalette::fr24Selected
+                                                  : RadarPalette::fr24Gold,
+                              RadarPalette::iconStroke);
+
+    // 4. Altitude and speed, trailing-aligned.
+    const double altitudeWidth = fonts.altitude.metrics.horizontalAdvance(readout.altitudeText);
+    const double speedWidth = fonts.speed.metrics.horizontalAdvance(readout.speedText);
+    const double trailingWidth = std::max(altitudeWidth, speedWidth);
+    const double trailingHeight = fonts.altitude.height + lineSpacing + fonts.speed.height;
+    const double trailingTop = midY - trailingHeight / 2;
+    drawText(painter, fonts.altitude, RadarPalette::textPrimary, content.right() - altitudeWidth,
+             trailingTop, readout.altitudeText);
+    drawText(painter, fonts.speed, RadarPalette::textSecond, content.right() - speedWidth,
+             trailingTop + fonts.altitude.height + lineSpacing, readout.speedText);
+
+    // 2. Model and badge, leading-aligned, up to the minimum gap.
+    const double textLeft = content.left() + iconSize + itemSpacing;
+    const double textWidth =
+        content.right() - trailingWidth - itemSpacing - minimumGap - itemSpacing - textLeft;
+    const double leadingHeight = fonts.modelName.height + lineSpacing + fonts.badge.height;
+    const double leadingTop = midY - leadingHeight / 2;
+    drawText(painter, fonts.modelName, RadarPalette::textPrimary, textLeft, leadingTop,
+             readout.modelName, textWidth);
+    const bool helicopter = a.silhouette.isHelicopter();
+    drawText(painter, fonts.badge, helicopter ? RadarPalette::fr24Gold : RadarPalette::textMuted,
+             textLeft, leadingTop + fonts.modelName.height + lineSpacing,
+             PanelText::aircraftBadgeLine(readout, a.silhouette), textWidth);
+}
+
+void paintAirportRow(QPainter &painter, const QRectF &rowRect, const NearbyAirport &airport,
+                     bool hovered, const SidebarRowFonts &fonts)
+{
+    const QRectF content = paintBackground(
+        painter, rowRect, hovered ? RadarPalette::white(0.06) : QColor(Qt::transparent));
+    const double midY = content.center().y();
+
+    drawText(painter, fonts.airportCode, RadarPalette::airportBlue, content.left(),
+             midY - fonts.airportCode.height / 2, airport.airport.code, airportCodeWidth);
+
+    const QString distance = PanelText::airportDistance(airport.distanceMiles);
+    const double distanceWidth = fonts.distance.metrics.horizontalAdvance(distance);
+    drawText(painter, fonts.distance, RadarPalette::textSecond, content.right() - distanceWidth,
+             midY - fonts.distance.height / 2, distance);
+
+    const double textLeft = content.left() + airportCodeWidth + itemSpacing;
+    const double textWidth =
+        content.right() - distanceWidth - itemSpacing - minimumGap - itemSpacing - textLeft;
+    const double stackHeight = fonts.airportName.height + lineSpacing + fonts.airportSub.height;
+    const double top = midY - stackHeight / 2;
+    drawText(painter, fonts.airportName, RadarPalette::textPrimary, textLeft, top,
+             airport.airport.name, textWidth);
+    drawText(painter, fonts.airportSub, RadarPalette::textMuted, textLeft,
+             top + fonts.airportName.height + lineSpacing,
+             PanelText::airportSecondLine(airport.airport), textWidth);
+}
+
+} // namespace SidebarRows

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "NearbyAirport.h"
+#include "PositionedAircraft.h"
+#include "SpeedUnit.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QRectF>
+
+class QPainter;
+
+// The fonts of the sidebar rows with their metrics, made once per widget.
+struct SidebarRowFonts
+{
+    explicit SidebarRowFonts(double logicalDpi = 96.0);
+
+    struct Font
+    {
+        QFont font;
+        QFontMetricsF metrics;
+        double ascent;
+        double height;
+        explicit Font(const QFont &f);
+    };
+
+    Font modelName;   // 12 medium
+    Font badge;       // 10 medium monospaced
+    Font altitude;    // 11.5 semibold monospaced
+    Font speed;       // 10.5 regular monospaced
+    Font airportCode; // 11.5 bold monospaced
+    Font airportName; // 12 medium
+    Font airportSub;  // 10 regular
+    Font distance;    // 11 medium monospaced
+    Font noMatch;     // 12 regular
+
+    double aircraftRowHeight = 0;
+    double airportRowHeight = 0;
+};
+
+// Painting of one aircraft or airport row of the sidebar list. A row's rect
+// spans the list's width; the rounded background is inset by the outer margin.
+namespace SidebarRows {
+
+inline constexpr double outerPaddingX = 6;
+inline constexpr double innerPaddingX = 10;
+inline constexpr double paddingY = 6.5;
+inline constexpr double itemSpacing = 9;
+inline constexpr double minimumGap = 4;
+inline constexpr double iconSize = 22;
+inline constexpr double iconScale = 0.62;
+inline constexpr double lineSpacing = 1.5;
+inline constexpr double cornerRadius = 5;
+inline constexpr double airportCodeWidth = 40;
+// Between rows, and above the first / below the last row of the list.
+inline constexpr double rowSpacing = 1;
+inline constexpr double listPaddingY = 4;
+inline constexpr double noMatchTopPadding = 32;
+
+void paintAircraftRow(QPainter &painter, const QRectF &rowRect, const PositionedAircraft &entry,
+                      SpeedUnit speedUnit, bool followed, bool hovered,
+                      const SidebarRowFonts &fonts);
+void paintAirportRow(QPainter &painter, const QRectF &rowRect, const NearbyAirport &airport,
+                     bool hovered, const SidebarRowFonts &fonts);
+
+} // namespace SidebarRows
