@@ -1,14 +1,24 @@
 #include "NimbrelMain.h"
 
+#include "AircraftListing.h"
 #include "FeedEndpoints.h"
 #include "FlightFeedService.h"
-#include "RadarCLIOptions.h"
+#include "NimbrelAppDelegate.h"
+#include "RadarScheduler.h"
+#include "RadarViewModel.h"
 
+#if NIMBREL_HAVE_FEEDSIM
+#include "FeedSimulator.h"
+#endif
+
+#include <QApplication>
+#include <QCoreApplication>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
-
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -27,18 +37,32 @@ QStringList argumentList(int argc, char **argv)
     return args;
 }
 
-// "--feeds URL" points every feed at one base: an absolute http(s) URL with a
-// host. Anything else is ignored and the default hosts stay.
-std::optional<QString> feedsBaseUrl(const std::optional<QString> &value)
+void writeTo(std::FILE *stream, const QString &text)
 {
-    if (!value)
-        return std::nullopt;
-    const QUrl url(*value, QUrl::StrictMode);
-    const bool web = url.scheme() == u"http" || url.scheme() == u"https";
-    if (!url.isValid() || !web || url.host().isEmpty() || url.hasQuery() || url.hasFragment())
-        return std::nullopt;
-    return url.toString(QUrl::FullyEncoded);
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
 }
+
+// The simulated feeds of --demo, alive for the whole run. Points every source
+// at a simulator on a free loopback port before the feed service is first used.
+class DemoFeeds
+{
+public:
+    void start()
+    {
+#if NIMBREL_HAVE_FEEDSIM
+        m_simulator = std::make_unique<FeedSimulator>();
+        if (m_simulator->start() != 0)
+            FlightFeedService::configureShared(FeedEndpoints::allAt(m_simulator->baseUrl()));
+#endif
+    }
+
+private:
+#if NIMBREL_HAVE_FEEDSIM
+    std::unique_ptr<FeedSimulator> m_simulator;
+#endif
+};
 
 } // namespace
 
@@ -68,6 +92,41 @@ std::optional<QString> NimbrelMain::takeOptionValue(QStringList &args, QStringVi
     return value;
 }
 
+bool NimbrelMain::takeFlag(QStringList &args, QStringView flag)
+{
+    // Element 0 is the program path, never an option.
+    bool found = false;
+    for (qsizetype i = args.size() - 1; i >= 1; --i) {
+        if (args.at(i) == flag) {
+            args.removeAt(i);
+            found = true;
+        }
+    }
+    return found;
+}
+
+std::optional<QString> NimbrelMain::feedsBaseUrl(const std::optional<QString> &value)
+{
+    if (!value)
+        return std::nullopt;
+    const QUrl url(*value, QUrl::StrictMode);
+    const bool web = url.scheme() == u"http" || url.scheme() == u"https";
+    if (!url.isValid() || !web || url.host().isEmpty() || url.hasQuery() || url.hasFragment())
+        return std::nullopt;
+    return url.toString(QUrl::FullyEncoded);
+}
+
+NimbrelMain::ShellOptions NimbrelMain::takeShellOptions(QStringList &args)
+{
+    ShellOptions shell;
+    shell.snapshotDir = takeOptionValue(args, u"--snapshot");
+    shell.feedsBase = feedsBaseUrl(takeOptionValue(args, u"--feeds"));
+    shell.list = takeFlag(args, u"--list");
+    shell.json = takeFlag(args, u"--json");
+    shell.demo = takeFlag(args, u"--demo");
+    return shell;
+}
+
 int NimbrelMain::main(int argc, char **argv)
 {
     QStringList args = argumentList(argc, argv);
@@ -78,14 +137,76 @@ int NimbrelMain::main(int argc, char **argv)
         std::exit(0);
     }
     std::signal(SIGINT, onInterrupt);
-    const std::optional<QString> snapshotDir = takeOptionValue(args, u"--snapshot");
-    if (const std::optional<QString> feeds = feedsBaseUrl(takeOptionValue(args, u"--feeds")))
-        FlightFeedService::configureShared(FeedEndpoints::allAt(*feeds));
+    const ShellOptions shell = takeShellOptions(args);
     const RadarCLIOptions options = RadarCLIOptions::parse(args);
+    if (shell.list)
+        return runListing(argc, argv, options, shell);
+    return runApplication(argc, argv, options, shell);
+}
 
-    // The window arrives with the application shell; until then show what was parsed.
-    std::printf("radius %.1f mi, speed unit %s\n", options.initialMiles,
-                options.speedUnit.rawValue().toUtf8().constData());
-    (void)snapshotDir;
-    return 0;
+int NimbrelMain::runApplication(int &argc, char **argv, const RadarCLIOptions &options,
+                                const ShellOptions &shell)
+{
+    QApplication app(argc, argv);
+    if (shell.feedsBase)
+        FlightFeedService::configureShared(FeedEndpoints::allAt(*shell.feedsBase));
+    DemoFeeds demo;
+    if (shell.demo)
+        demo.start();
+
+    NimbrelAppDelegate delegate(options, shell.snapshotDir);
+    delegate.scheduleLaunch();
+    const int status = app.exec();
+    std::fflush(stdout);
+    return status;
+}
+
+int NimbrelMain::runListing(int &argc, char **argv, const RadarCLIOptions &options,
+                            const ShellOptions &shell)
+{
+    QCoreApplication app(argc, argv);
+    if (shell.feedsBase)
+        FlightFeedService::configureShared(FeedEndpoints::allAt(*shell.feedsBase));
+    DemoFeeds demo;
+    if (shell.demo)
+        demo.start();
+
+    // The same view model as the window's, so the centre, the airports and the
+    // ingest are exactly the window's; its timers never fire, so exactly one
+    // poll runs: the one the start-up task starts. The start-up line goes to
+    // standard error, leaving standard output to the listing.
+    SteadyMediaClock clock;
+    ManualRadarScheduler scheduler;
+    bool started = false;
+    RadarViewModel model(options, FlightFeedService::shared(), clock, scheduler,
+                         [&started](const QString &line) {
+                             writeTo(stderr, line + u'\n');
+                             started = true;
+                         });
+
+    bool printed = false;
+    auto print = [&] {
+        if (printed)
+            return;
+        printed = true;
+        AircraftListing::Snapshot snapshot;
+        snapshot.center = model.userLocation();
+        snapshot.radiusMiles = model.radiusMiles();
+        snapshot.sourceLabel = model.feedStatus();
+        snapshot.aircraft = model.visibleAircraft();
+        snapshot.airports = model.nearbyAirports();
+        writeTo(stdout, shell.json ? AircraftListing::json(snapshot)
+                                   : AircraftListing::table(snapshot, model.speedUnit()));
+        QCoreApplication::exit(0);
+    };
+    // The poll's answer has been ingested when the source label is set.
+    QObject::connect(&model, &RadarViewModel::feedStatusChanged, &app, print);
+    // A poll that ends without an answer (cancelled) sets no label.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &app, [&] {
+        if (started && !model.isPolling())
+            print();
+    });
+    watch.start(100);
+    return app.exec();
 }

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "RadarCLIOptions.h"
+
+#include <QColor>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QWidget;
+class RadarViewModel;
+class SnapshotSequence;
+
+// Creates the one view model and the one window once the event loop runs,
+// and decides between the interactive start (window in front, focused) and
+// the unattended snapshot run (window behind, unfocused, images, exit).
+class NimbrelAppDelegate final : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize windowSize{1120, 750};
+    static constexpr QSize minimumWindowSize{880, 580};
+    static inline const QString windowTitle = QStringLiteral("Nimbrel");
+    static QColor windowBackground();
+
+    NimbrelAppDelegate(RadarCLIOptions cliOptions, std::optional<QString> snapshotDir,
+                       QObject *parent = nullptr);
+    ~NimbrelAppDelegate() override;
+
+    // Runs `applicationDidFinishLaunching` at the first turn of the event loop.
+    void scheduleLaunch();
+    void applicationDidFinishLaunching();
+    // Closing the window ends the process.
+    static constexpr bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
+
+    QWidget *window() const { return m_window.get(); }
+    RadarViewModel *viewModel() const { return m_viewModel.get(); }
+    const RadarCLIOptions &cliOptions() const { return m_cliOptions; }
+
+private:
+    void scheduleVerificationSnapshots(QWidget &win, RadarViewModel &vm, const QString &outDir);
+
+    // The window is released first (see the destructor): its views read the model.
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<RadarViewModel> m_viewModel;
+    const RadarCLIOptions m_cliOptions;
+    const std::optional<QString> m_snapshotDir;
+    std::unique_ptr<SnapshotSequence> m_snapshots;
+};

@@ -1,0 +1,90 @@
+#include "NimbrelMain.h"
+
+#include <QTest>
+
+using OptString = std::optional<QString>;
+Q_DECLARE_METATYPE(OptString)
+
+class tst_NimbrelMain : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void shellOptions_data();
+    void shellOptions();
+    void feedsBaseUrl_data();
+    void feedsBaseUrl();
+};
+
+void tst_NimbrelMain::shellOptions_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<OptString>("snapshot");
+    QTest::addColumn<bool>("list");
+    QTest::addColumn<bool>("json");
+    QTest::addColumn<bool>("demo");
+    QTest::addColumn<QString>("kept");
+
+    const OptString none;
+    QTest::newRow("nothing") << u"-r 40 SFO"_qs << none << false << false << false
+                             << u"-r 40 SFO"_qs;
+    QTest::newRow("all of them") << u"--demo -a SFO --list --snapshot out --json -r 40"_qs
+                                 << OptString(u"out"_qs) << true << true << true
+                                 << u"-a SFO -r 40"_qs;
+    QTest::newRow("flags anywhere, repeated")
+        << u"--list SFO --list"_qs << none << true << false << false << u"SFO"_qs;
+    QTest::newRow("a flag is the snapshot directory when it follows --snapshot")
+        << u"--snapshot --list"_qs << OptString(u"--list"_qs) << false << false << false << u""_qs;
+    QTest::newRow("a later snapshot pair wins")
+        << u"--snapshot a --snapshot b"_qs << OptString(u"b"_qs) << false << false << false
+        << u""_qs;
+    QTest::newRow("snapshot without a value stays")
+        << u"-r 20 --snapshot"_qs << none << false << false << false << u"-r 20 --snapshot"_qs;
+    QTest::newRow("a location value equal to a flag is taken as a flag")
+        << u"-a --demo"_qs << none << false << false << true << u"-a"_qs;
+}
+
+void tst_NimbrelMain::shellOptions()
+{
+    QFETCH(QString, line);
+    QFETCH(OptString, snapshot);
+    QFETCH(bool, list);
+    QFETCH(bool, json);
+    QFETCH(bool, demo);
+    QFETCH(QString, kept);
+
+    QStringList args{u"nimbrel"_qs};
+    args.append(line.split(u' ', Qt::SkipEmptyParts));
+    const NimbrelMain::ShellOptions shell = NimbrelMain::takeShellOptions(args);
+    QCOMPARE(shell.snapshotDir, snapshot);
+    QCOMPARE(shell.list, list);
+    QCOMPARE(shell.json, json);
+    QCOMPARE(shell.demo, demo);
+    QCOMPARE(args.first(), u"nimbrel"_qs);
+    QCOMPARE(args.mid(1).join(u' '), kept);
+}
+
+void tst_NimbrelMain::feedsBaseUrl_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<OptString>("expected");
+
+    QTest::newRow("loopback") << u"http://127.0.0.1:8080"_qs
+                              << OptString(u"http://127.0.0.1:8080"_qs);
+    QTest::newRow("https with a path")
+        << u"https://mirror.example/feeds"_qs << OptString(u"https://mirror.example/feeds"_qs);
+    QTest::newRow("file scheme") << u"file:///etc/passwd"_qs << OptString();
+    QTest::newRow("no host") << u"http://"_qs << OptString();
+    QTest::newRow("query") << u"http://h/?x=1"_qs << OptString();
+    QTest::newRow("not a url") << u"SFO"_qs << OptString();
+}
+
+void tst_NimbrelMain::feedsBaseUrl()
+{
+    QFETCH(QString, value);
+    QFETCH(OptString, expected);
+    QCOMPARE(NimbrelMain::feedsBaseUrl(value), expected);
+}
+
+QTEST_APPLESS_MAIN(tst_NimbrelMain)
+#include "tst_nimbrelmain.moc"
