@@ -76,13 +76,14 @@ void NimbrelAppDelegate::applicationDidFinishLaunching()
     if (m_snapshotDir) {
         window->setAttribute(Qt::WA_ShowWithoutActivating);
         window->show();
-        // Behind every other window; a headless platform has no stacking order.
+        // Behind every other window (a headless platform has no stacking order).
         if (QGuiApplication::platformName() != u"offscreen")
             window->lower();
         scheduleVerificationSnapshots(*window, *m_viewModel, *m_snapshotDir);
     } else {
         window->show();
-        window->raise();
+        if (QGuiApplication::platformName() != u"offscreen")
+            window->raise();
         window->activateWindow();
     }
     m_window = std::move(window);
