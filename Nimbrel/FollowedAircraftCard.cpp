@@ -27,8 +27,7 @@ struct FollowedAircraftCard::Fonts
           figureSub(PanelStyle::font(w, 10, QFont::Normal, true)),
           metaLabel(PanelStyle::font(w, 9, QFont::DemiBold, true)),
           metaValue(PanelStyle::font(w, 11, QFont::Medium, true))
-    {
-    }
+    {}
     QFont badge, helicopter, title, operatorName, button, model, typeCode, routeCode, routeName,
         arrow, figureLabel, figureValue, figureSub, metaLabel, metaValue;
 };
@@ -76,10 +75,9 @@ FollowedAircraftCard::FollowedAircraftCard(RadarViewModel &model, QWidget *paren
         m_model.setLockCameraToFollowed(!m_model.lockCameraToFollowed());
         m_model.refreshNearbyAirports();
     });
-    m_unfollowButton = new ChipButton(QStringLiteral("Unfollow"),
-                                      {m_fonts->button, RadarPalette::textSecond,
-                                       RadarPalette::white(0.07), 4, 7, 4},
-                                      this);
+    m_unfollowButton = new ChipButton(
+        QStringLiteral("Unfollow"),
+        {m_fonts->button, RadarPalette::textSecond, RadarPalette::white(0.07), 4, 7, 4}, this);
     m_unfollowButton->setObjectName(QStringLiteral("unfollowButton"));
     connect(m_unfollowButton, &ChipButton::clicked, this,
             [this] { m_model.selectAircraft(std::nullopt); });
@@ -201,8 +199,8 @@ double FollowedAircraftCard::layOut(QPainter *p)
         const auto stackHeight = [&](const QString &name) {
             return lineHeight(f.routeCode) + (name.isEmpty() ? 0 : 1 + lineHeight(f.routeName));
         };
-        const double contentH = std::max({stackHeight(c.originName),
-                                          stackHeight(c.destinationName), lineHeight(f.arrow)});
+        const double contentH = std::max(
+            {stackHeight(c.originName), stackHeight(c.destinationName), lineHeight(f.arrow)});
         const QRectF routeBox(left, y, inner, contentH + 16);
         box(p, routeBox, 6, RadarPalette::cardBg);
         const double top = y + 8;
@@ -253,8 +251,8 @@ double FollowedAircraftCard::layOut(QPainter *p)
     {
         double x = left;
         for (const FollowedCardContent::MetaItem &item : c.facts) {
-            const double w = std::max(widthOf(f.metaLabel, item.label),
-                                      widthOf(f.metaValue, item.value));
+            const double w =
+                std::max(widthOf(f.metaLabel, item.label), widthOf(f.metaValue, item.value));
             text(p, f.metaLabel, RadarPalette::textMuted, x, y, item.label);
             text(p, f.metaValue, RadarPalette::textSecond, x, y + lineHeight(f.metaLabel) + 1,
                  item.value);

@@ -73,7 +73,6 @@ FollowedCardContent FollowedCardContent::make(const PositionedAircraft &entry,
 bool FollowedCardContent::sameShape(const FollowedCardContent &other) const
 {
     return operatorName.isEmpty() == other.operatorName.isEmpty() &&
-           showsRoute == other.showsRoute &&
-           originName.isEmpty() == other.originName.isEmpty() &&
+           showsRoute == other.showsRoute && originName.isEmpty() == other.originName.isEmpty() &&
            destinationName.isEmpty() == other.destinationName.isEmpty();
 }

@@ -13,8 +13,7 @@ constexpr double chipPaddingY = 2;
 } // namespace
 
 LocationReadoutButton::LocationReadoutButton(QWidget *parent)
-    : QAbstractButton(parent),
-      m_labelFont(PanelStyle::font(this, 12, QFont::Medium)),
+    : QAbstractButton(parent), m_labelFont(PanelStyle::font(this, 12, QFont::Medium)),
       m_chipFont(PanelStyle::font(this, 10, QFont::Medium))
 {
     setFocusPolicy(Qt::NoFocus);
@@ -54,8 +53,7 @@ void LocationReadoutButton::paintEvent(QPaintEvent *)
     const double labelTop = (height() - PanelStyle::lineHeight(m_labelFont)) / 2;
     PanelStyle::drawLine(painter, QPointF(0, labelTop), text(), labelWidth);
 
-    const double labelShown =
-        std::min(labelWidth, PanelStyle::textWidth(m_labelFont, text()));
+    const double labelShown = std::min(labelWidth, PanelStyle::textWidth(m_labelFont, text()));
     const QRectF chipRect(labelShown + spacing, (height() - chip.height()) / 2, chip.width(),
                           chip.height());
     PanelStyle::fillRoundedRect(painter, chipRect, 3, RadarPalette::white(0.06));

@@ -8,8 +8,7 @@
 
 #include <QVBoxLayout>
 
-RightSidebar::RightSidebar(RadarViewModel &model, QWidget *parent)
-    : QWidget(parent), m_model(model)
+RightSidebar::RightSidebar(RadarViewModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("rightSidebar"));
     setFixedWidth(fixedWidth);
@@ -30,8 +29,7 @@ RightSidebar::RightSidebar(RadarViewModel &model, QWidget *parent)
     m_cardDivider->hide();
 }
 
-void RightSidebar::refresh(const QList<PositionedAircraft> &visible, int planeCount,
-                           int heliCount)
+void RightSidebar::refresh(const QList<PositionedAircraft> &visible, int planeCount, int heliCount)
 {
     const std::optional<PositionedAircraft> followed = m_model.followedPositionedAircraft();
     if (followed)

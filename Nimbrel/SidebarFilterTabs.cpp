@@ -14,8 +14,7 @@ constexpr double labelSpacing = 4;
 } // namespace
 
 SidebarFilterTabs::SidebarFilterTabs(RadarViewModel &model, QWidget *parent)
-    : QWidget(parent), m_model(model),
-      m_titleFont(PanelStyle::font(this, 11, QFont::Medium)),
+    : QWidget(parent), m_model(model), m_titleFont(PanelStyle::font(this, 11, QFont::Medium)),
       m_selectedTitleFont(PanelStyle::font(this, 11, QFont::DemiBold)),
       m_countFont(PanelStyle::font(this, 10, QFont::Medium, true))
 {
@@ -65,8 +64,8 @@ QRectF SidebarFilterTabs::tabRect(SidebarFilter filter) const
 
 QSize SidebarFilterTabs::sizeHint() const
 {
-    const double line = std::max(PanelStyle::lineHeight(m_selectedTitleFont),
-                                 PanelStyle::lineHeight(m_countFont));
+    const double line =
+        std::max(PanelStyle::lineHeight(m_selectedTitleFont), PanelStyle::lineHeight(m_countFont));
     return QSize(312, int(std::ceil(line + 2 * labelPaddingY + 2 * padding)));
 }
 

@@ -151,7 +151,8 @@ void SidebarList::paintList(QPainter &painter, const QSize &viewportSize)
     const int first =
         std::max(0, int(std::floor((scroll - SidebarRows::listPaddingY - height) / pitch)) + 1);
     const int last = std::min(
-        rows - 1, int(std::floor((scroll + viewportSize.height() - SidebarRows::listPaddingY) / pitch)));
+        rows - 1,
+        int(std::floor((scroll + viewportSize.height() - SidebarRows::listPaddingY) / pitch)));
 
     if (listsAirports()) {
         const auto &airports = m_model.nearbyAirports();
@@ -160,8 +161,8 @@ void SidebarList::paintList(QPainter &painter, const QSize &viewportSize)
             const NearbyAirport &airport = airports.at(row);
             const QRectF rect(0, SidebarRows::listPaddingY + row * pitch - scroll,
                               viewportSize.width(), height);
-            SidebarRows::paintAirportRow(painter, rect, airport, hovered && *hovered == airport.id(),
-                                         m_fonts);
+            SidebarRows::paintAirportRow(painter, rect, airport,
+                                         hovered && *hovered == airport.id(), m_fonts);
             ++m_lastPaintedRows;
         }
         return;
@@ -172,8 +173,8 @@ void SidebarList::paintList(QPainter &painter, const QSize &viewportSize)
     const SpeedUnit unit = m_model.speedUnit();
     for (int row = first; row <= last; ++row) {
         const PositionedAircraft &entry = m_visible.at(m_rows.at(row));
-        const QRectF rect(0, SidebarRows::listPaddingY + row * pitch - scroll,
-                          viewportSize.width(), height);
+        const QRectF rect(0, SidebarRows::listPaddingY + row * pitch - scroll, viewportSize.width(),
+                          height);
         SidebarRows::paintAircraftRow(painter, rect, entry, unit,
                                       followed && *followed == entry.id(),
                                       hovered && *hovered == entry.id(), m_fonts);

@@ -11,8 +11,7 @@
 
 SidebarRowFonts::Font::Font(const QFont &f)
     : font(f), metrics(f), ascent(metrics.ascent()), height(metrics.height())
-{
-}
+{}
 
 SidebarRowFonts::SidebarRowFonts(double logicalDpi)
     : modelName(PanelStyle::font(12, QFont::Medium, false, logicalDpi)),
@@ -76,10 +75,9 @@ void paintAircraftRow(QPainter &painter, const QRectF &rowRect, const Positioned
 
     // 1. Icon.
     const QPointF iconCenter(content.left() + iconSize / 2, midY);
-    AircraftSilhouettes::draw(painter, a.silhouette, iconCenter, a.renderTrackDeg, a.rotorPhase,
-                              iconScale, followed ? RadarPalette::fr24Selected
-                                                  : RadarPalette::fr24Gold,
-                              RadarPalette::iconStroke);
+    AircraftSilhouettes::draw(
+        painter, a.silhouette, iconCenter, a.renderTrackDeg, a.rotorPhase, iconScale,
+        followed ? RadarPalette::fr24Selected : RadarPalette::fr24Gold, RadarPalette::iconStroke);
 
     // 4. Altitude and speed, trailing-aligned.
     const double altitudeWidth = fonts.altitude.metrics.horizontalAdvance(readout.altitudeText);

@@ -51,14 +51,20 @@ ChipButton::Look presetLook(const QWidget *widget, bool active)
 {
     return {PanelStyle::font(widget, 11, active ? QFont::DemiBold : QFont::Medium, true),
             active ? RadarPalette::windowBg : RadarPalette::textSecond,
-            active ? RadarPalette::fr24Gold : RadarPalette::white(0.06), 4, 6.5, 3.5};
+            active ? RadarPalette::fr24Gold : RadarPalette::white(0.06),
+            4,
+            6.5,
+            3.5};
 }
 
 ChipButton::Look pillLook(const QWidget *widget, bool active)
 {
     return {PanelStyle::font(widget, 11, QFont::Medium),
             active ? RadarPalette::textPrimary : RadarPalette::textMuted,
-            RadarPalette::white(active ? 0.11 : 0.04), 4, 8, 3.5};
+            RadarPalette::white(active ? 0.11 : 0.04),
+            4,
+            8,
+            3.5};
 }
 
 } // namespace
@@ -81,9 +87,9 @@ TopControlBar::TopControlBar(RadarViewModel &model, QWidget *parent)
     auto *titleGroup = new QHBoxLayout;
     titleGroup->setSpacing(8);
     titleGroup->addWidget(new TitleDot(this), 0, Qt::AlignVCenter);
-    QLabel *title = makeLabel(this, QStringLiteral("Nimbrel"),
-                              PanelStyle::font(this, 13, QFont::DemiBold),
-                              RadarPalette::textPrimary, QStringLiteral("titleLabel"));
+    QLabel *title =
+        makeLabel(this, QStringLiteral("Nimbrel"), PanelStyle::font(this, 13, QFont::DemiBold),
+                  RadarPalette::textPrimary, QStringLiteral("titleLabel"));
     title->setMinimumWidth(title->sizeHint().width());
     titleGroup->addWidget(title);
     titleGroup->addWidget(makeLabel(this, QStringLiteral("\u00B7"),
@@ -110,7 +116,8 @@ TopControlBar::TopControlBar(RadarViewModel &model, QWidget *parent)
     for (double preset : RadarViewModel::milePresets) {
         auto *chip = new ChipButton(PanelText::presetLabel(preset), presetLook(this, false), this);
         chip->setObjectName(QStringLiteral("preset") + PanelText::presetLabel(preset));
-        connect(chip, &ChipButton::clicked, this, [this, preset] { m_model.setRadiusMiles(preset); });
+        connect(chip, &ChipButton::clicked, this,
+                [this, preset] { m_model.setRadiusMiles(preset); });
         presetRow->addWidget(chip);
         m_presets.append(chip);
     }
@@ -154,11 +161,10 @@ TopControlBar::TopControlBar(RadarViewModel &model, QWidget *parent)
     m_labelsPill->setObjectName(QStringLiteral("labelsPill"));
     connect(m_labelsPill, &ChipButton::clicked, this,
             [this] { m_model.setShowCompactTags(!m_model.showCompactTags()); });
-    m_speedChip = new ChipButton(
-        QString(),
-        {PanelStyle::font(this, 10.5, QFont::DemiBold, true), RadarPalette::textPrimary,
-         RadarPalette::white(0.07), 4, 7, 3.5},
-        this);
+    m_speedChip = new ChipButton(QString(),
+                                 {PanelStyle::font(this, 10.5, QFont::DemiBold, true),
+                                  RadarPalette::textPrimary, RadarPalette::white(0.07), 4, 7, 3.5},
+                                 this);
     m_speedChip->setObjectName(QStringLiteral("speedUnitChip"));
     connect(m_speedChip, &ChipButton::clicked, this, [this] {
         m_model.setSpeedUnit(m_model.speedUnit() == SpeedUnit::knots ? SpeedUnit::mph
@@ -170,14 +176,12 @@ TopControlBar::TopControlBar(RadarViewModel &model, QWidget *parent)
     row->addLayout(toggles);
 
     connect(&m_model, &RadarViewModel::userLocationChanged, this, &TopControlBar::syncLocation);
-    connect(&m_model, &RadarViewModel::isEditingLocationChanged, this,
-            &TopControlBar::syncEditing);
+    connect(&m_model, &RadarViewModel::isEditingLocationChanged, this, &TopControlBar::syncEditing);
     connect(&m_model, &RadarViewModel::locationInputChanged, this,
             &TopControlBar::syncLocationInput);
     connect(&m_model, &RadarViewModel::radiusMilesChanged, this, &TopControlBar::syncRadius);
     connect(&m_model, &RadarViewModel::showAirportsChanged, this, &TopControlBar::syncToggles);
-    connect(&m_model, &RadarViewModel::showCompactTagsChanged, this,
-            &TopControlBar::syncToggles);
+    connect(&m_model, &RadarViewModel::showCompactTagsChanged, this, &TopControlBar::syncToggles);
     connect(&m_model, &RadarViewModel::speedUnitChanged, this, &TopControlBar::syncSpeedUnit);
 
     syncLocation();
@@ -192,6 +196,7 @@ QWidget *TopControlBar::buildLocationEditor()
 {
     auto *editor = new QWidget(this);
     editor->setObjectName(QStringLiteral("locationEditor"));
+    editor->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(editor);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(5);

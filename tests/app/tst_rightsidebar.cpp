@@ -130,8 +130,7 @@ private Q_SLOTS:
             w.model().setSidebarFilter(filter);
             QCOMPARE(w.list()->rowCount(), w.tabs()->count(filter));
         }
-        QCOMPARE(w.tabs()->count(SidebarFilter::airports),
-                 int(w.model().nearbyAirports().size()));
+        QCOMPARE(w.tabs()->count(SidebarFilter::airports), int(w.model().nearbyAirports().size()));
     }
 
     void filtersKeepTheNearestFirstOrder()

@@ -64,10 +64,8 @@ private Q_SLOTS:
             const bool expected = active.contains(preset);
             QCOMPARE(PanelText::isPresetActive(radius, preset), expected);
             const ChipButton::Look &look = b.preset(preset)->look();
-            QCOMPARE(look.fillColor,
-                     expected ? RadarPalette::fr24Gold : RadarPalette::white(0.06));
-            QCOMPARE(look.textColor,
-                     expected ? RadarPalette::windowBg : RadarPalette::textSecond);
+            QCOMPARE(look.fillColor, expected ? RadarPalette::fr24Gold : RadarPalette::white(0.06));
+            QCOMPARE(look.textColor, expected ? RadarPalette::windowBg : RadarPalette::textSecond);
             QCOMPARE(look.font.weight(), expected ? QFont::DemiBold : QFont::Medium);
         }
     }
@@ -88,7 +86,8 @@ private Q_SLOTS:
         b.preset(100)->click();
         QCOMPARE(b.model().radiusMiles(), 100.0);
         QCOMPARE(radius.size(), 1);
-        QCOMPARE(b.child<QSlider>("radiusSlider")->value(), 100 * PanelText::sliderPositionsPerMile);
+        QCOMPARE(b.child<QSlider>("radiusSlider")->value(),
+                 100 * PanelText::sliderPositionsPerMile);
         QCOMPARE(b.child<QLabel>("radiusReadout")->text(), u"100 mi"_qs);
     }
 

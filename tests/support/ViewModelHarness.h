@@ -31,7 +31,8 @@ public:
     {
         return record(live);
     }
-    QFuture<std::optional<FollowedFlightDetails>> fetchFollowedFlightDetails(const QString &) override
+    QFuture<std::optional<FollowedFlightDetails>>
+    fetchFollowedFlightDetails(const QString &) override
     {
         return record(details);
     }
