@@ -263,6 +263,40 @@ private Q_SLOTS:
         QCOMPARE(harness.model->followedAircraftID(), OptString());
         QVERIFY(!harness.model->lockCameraToFollowed());
     }
+
+    void escapeKeyReachesTheShortcut()
+    {
+        ViewModelHarness harness;
+        RadarWindowView view(*harness.model);
+        view.resize(1120, 750);
+        view.show();
+        view.activateWindow();
+        if (!QTest::qWaitForWindowActive(&view))
+            QSKIP("this platform does not activate windows");
+        harness.track({testObservation(u"ABC123"_qs, 37.3394, -121.895, 3, 0)});
+        harness.frame();
+        harness.model->selectAircraft(u"ABC123"_qs);
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QCOMPARE(harness.model->followedAircraftID(), OptString());
+    }
+
+    void framesRepaintWithoutRebuilding()
+    {
+        ViewModelHarness harness;
+        RadarWindowView view(*harness.model);
+        view.resize(1120, 750);
+        view.show();
+        harness.track({testObservation(u"ABC123"_qs, 37.3394, -121.895, 3, 0, u"R44"_qs)});
+        harness.model->selectAircraft(u"ABC123"_qs);
+        harness.frame();
+        const auto before = view.findChildren<QWidget *>();
+        const FollowedCardContent first = view.sidebar()->card()->content();
+        for (int i = 0; i < 30; ++i)
+            harness.frame();
+        QCOMPARE(view.findChildren<QWidget *>(), before);
+        QVERIFY(view.sidebar()->card()->content().isHelicopter);
+        QCOMPARE(view.sidebar()->card()->content().title, first.title);
+    }
 };
 
 QTEST_MAIN(TestFollowedCard)
