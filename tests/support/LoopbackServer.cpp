@@ -116,6 +116,9 @@ LoopbackServer::Response LoopbackServer::Response::json(QByteArray body, int sta
 LoopbackServer::LoopbackServer() : d(std::make_unique<State>())
 {
     d->server.set_keep_alive_max_count(100);
+    // An idle keep-alive connection holds a worker until this runs out, and
+    // stop() joins the workers: keep shutdown quick.
+    d->server.set_keep_alive_timeout(1);
     d->server.Get(".*",
                   [state = d.get()](const httplib::Request &request, httplib::Response &response) {
                       state->serve(request, response);
