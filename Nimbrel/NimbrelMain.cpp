@@ -52,7 +52,11 @@ public:
     void start()
     {
 #if NIMBREL_HAVE_FEEDSIM
-        m_simulator = std::make_unique<FeedSimulator>();
+        // About as busy as the sky around a large hub: some 1,500 aircraft in a
+        // full 250-mile circle.
+        FeedSimConfig config;
+        config.aircraftPer100Miles = 240;
+        m_simulator = std::make_unique<FeedSimulator>(std::move(config));
         if (m_simulator->start() != 0)
             FlightFeedService::configureShared(FeedEndpoints::allAt(m_simulator->baseUrl()));
 #endif
