@@ -1,5 +1,6 @@
 #include "NimbrelAppDelegate.h"
 
+#include "FrameStats.h"
 #include "RadarPalette.h"
 #include "RadarViewModel.h"
 #include "RadarWindowView.h"
@@ -42,6 +43,7 @@ void NimbrelAppDelegate::applicationDidFinishLaunching()
     QGuiApplication::setQuitOnLastWindowClosed(applicationShouldTerminateAfterLastWindowClosed());
 
     m_viewModel = std::make_unique<RadarViewModel>(m_cliOptions);
+    FrameStats::attachIfRequested(*m_viewModel);
 
     auto window = std::make_unique<QMainWindow>();
     auto *content = new RadarWindowView(*m_viewModel, window.get());
