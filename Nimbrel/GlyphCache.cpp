@@ -101,22 +101,24 @@ void GlyphCache::evict()
     }
 }
 
-void GlyphCache::blit(QPainter &painter, const QImage &image, QPointF center, double dpr)
+QRectF GlyphCache::blit(QPainter &painter, const QImage &image, QPointF center, double dpr)
 {
     // Snap the top-left corner to a device pixel so the blit is a plain copy.
     const QPointF offset = painter.transform().map(QPointF(0, 0));
     const double halfDevice = image.width() / 2.0;
     const double left = std::round((center.x() + offset.x()) * dpr - halfDevice) / dpr;
     const double top = std::round((center.y() + offset.y()) * dpr - halfDevice) / dpr;
-    painter.drawImage(QPointF(left - offset.x(), top - offset.y()), image);
+    const QPointF at(left - offset.x(), top - offset.y());
+    painter.drawImage(at, image);
+    return QRectF(at, QSizeF(image.width() / dpr, image.height() / dpr));
 }
 
-void GlyphCache::draw(QPainter &painter, AircraftSilhouette silhouette, QPointF center,
-                      double headingDeg, double rotorPhase, double scale, const QColor &fillColor,
-                      const QColor &strokeColor)
+QRectF GlyphCache::draw(QPainter &painter, AircraftSilhouette silhouette, QPointF center,
+                        double headingDeg, double rotorPhase, double scale, const QColor &fillColor,
+                        const QColor &strokeColor)
 {
     if (!std::isfinite(center.x()) || !std::isfinite(center.y()) || !(scale > 0))
-        return;
+        return {};
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     Key key;
     key.silhouette = quint8(AircraftSilhouette::Value(silhouette));
@@ -125,10 +127,11 @@ void GlyphCache::draw(QPainter &painter, AircraftSilhouette silhouette, QPointF 
     key.fill = fillColor.rgba();
     key.stroke = strokeColor.rgba();
     key.angleBucket = bucketOf(headingDeg, 360, headingStepDeg);
-    blit(painter, image(key, silhouette, scale, dpr, fillColor, strokeColor), center, dpr);
+    const QRectF airframe =
+        blit(painter, image(key, silhouette, scale, dpr, fillColor, strokeColor), center, dpr);
 
     if (silhouette != AircraftSilhouette::helicopter)
-        return;
+        return airframe;
     // The blades are a symmetric cross: their look repeats every 90 degrees of
     // heading plus rotor phase. They turn around the mast, placed exactly.
     const double headingRad = folded(headingDeg, 360) * degreesToRadians;
@@ -139,6 +142,7 @@ void GlyphCache::draw(QPainter &painter, AircraftSilhouette silhouette, QPointF 
     rotorKey.rotor = 1;
     rotorKey.angleBucket =
         bucketOf(headingDeg + folded(rotorPhase / degreesToRadians, 360), 90, rotorStepDeg);
-    blit(painter, image(rotorKey, silhouette, scale, dpr, fillColor, strokeColor), mastOnScreen,
-         dpr);
+    return airframe.united(blit(painter,
+                                image(rotorKey, silhouette, scale, dpr, fillColor, strokeColor),
+                                mastOnScreen, dpr));
 }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPointF>
+#include <QRectF>
 
 class QPainter;
 
@@ -26,9 +27,11 @@ public:
 
     // Same arguments and picture as AircraftSilhouettes::draw (to within half a
     // heading step and half a device pixel). The painter's transform must be a
-    // plain translation (any device pixel ratio).
-    void draw(QPainter &painter, AircraftSilhouette silhouette, QPointF center, double headingDeg,
-              double rotorPhase, double scale, const QColor &fillColor, const QColor &strokeColor);
+    // plain translation (any device pixel ratio). Returns the area the images
+    // cover, in the painter's coordinates (empty when nothing was drawn).
+    QRectF draw(QPainter &painter, AircraftSilhouette silhouette, QPointF center, double headingDeg,
+                double rotorPhase, double scale, const QColor &fillColor,
+                const QColor &strokeColor);
 
     void clear();
     qint64 bytesUsed() const { return m_bytes; }
@@ -55,7 +58,7 @@ private:
 
     const QImage &image(const Key &key, AircraftSilhouette silhouette, double scale, double dpr,
                         const QColor &fill, const QColor &stroke);
-    void blit(QPainter &painter, const QImage &image, QPointF center, double dpr);
+    QRectF blit(QPainter &painter, const QImage &image, QPointF center, double dpr);
     void evict();
 
     QHash<Key, Entry> m_entries;

@@ -5,14 +5,17 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QRegion>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <numeric>
 #include <vector>
 
@@ -93,6 +96,67 @@ struct RadarScopeCanvas::LayerKey
     std::optional<LocationPoint> userLocation;
 
     friend bool operator==(const LayerKey &, const LayerKey &) = default;
+};
+
+// The followed trail up to its last reported point, painted once into an image
+// that covers just the trail (within the disc), for as long as the points and
+// the projection stay the same.
+struct RadarScopeCanvas::TrailLayer
+{
+    RadarProjection projection;
+    QSizeF canvasSize;
+    double dpr = 1;
+    Trail points;
+    QImage image; // null when nothing of the trail lies near the disc
+    QPointF origin;
+    QPointF lastPoint; // the last point of the list, projected
+};
+
+namespace {
+
+struct TagKey
+{
+    QString line1;
+    QString line2;
+    double width = 0;
+    bool followed = false;
+    int dprMilli = 1000;
+    int logicalDpi = 96;
+    friend bool operator==(const TagKey &, const TagKey &) = default;
+};
+
+size_t qHash(const TagKey &key, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, key.line1, key.line2, key.width, key.followed, key.dprMilli,
+                      key.logicalDpi);
+}
+
+} // namespace
+
+// Tags as images, one per pair of texts and look; the ones not used for a
+// while are dropped.
+struct RadarScopeCanvas::TagImages
+{
+    struct Entry
+    {
+        QImage image;
+        quint64 lastFrame = 0;
+    };
+    QHash<TagKey, Entry> entries;
+    quint64 frame = 0;
+    static constexpr qsizetype keep = 256;
+    static constexpr quint64 idleFrames = 120;
+
+    void endFrame()
+    {
+        ++frame;
+        if (entries.size() <= keep)
+            return;
+        entries.removeIf(
+            [&](const auto &item) { return item.value().lastFrame + idleFrames < frame; });
+        if (entries.size() > 2 * keep)
+            entries.clear();
+    }
 };
 
 RadarScopeCanvas::RadarScopeCanvas() = default;
@@ -350,6 +414,7 @@ const QImage &RadarScopeCanvas::baseLayer(const QPainter &painter, const RadarSc
         paintBackdrop(p, scene, fonts);
         m_backdropKey = std::make_unique<LayerKey>(key);
         m_baseKey.reset();
+        m_outside = QImage();
     }
 
     key.centerLat = scene.effectiveCenter.lat;
@@ -374,6 +439,93 @@ const QImage &RadarScopeCanvas::baseLayer(const QPainter &painter, const RadarSc
     return m_base;
 }
 
+namespace {
+
+// The area a straight stroke between two points may touch.
+QRectF strokeBounds(QPointF a, QPointF b, double width)
+{
+    const double grow = width / 2 + 1;
+    return QRectF(a, b).normalized().adjusted(-grow, -grow, grow, grow);
+}
+
+bool finite(QPointF p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+QPen trailPen(double altitudeFt)
+{
+    return strokePen(RadarPalette::withOpacity(RadarPalette::trailColor(altitudeFt), 0.88), 2.1,
+                     Qt::RoundCap, Qt::RoundJoin);
+}
+
+constexpr double trailWidth = 2.1;
+
+} // namespace
+
+void RadarScopeCanvas::rebuildTrailLayer(const RadarScene &scene, const Trail &source, double dpr)
+{
+    if (!m_trail)
+        m_trail = std::make_unique<TrailLayer>();
+    TrailLayer &layer = *m_trail;
+    layer.projection = scene.projection();
+    layer.canvasSize = scene.canvasSize;
+    layer.dpr = dpr;
+    layer.points = source;
+    layer.image = QImage();
+
+    const RadarProjection::Prepared projection = layer.projection.prepared();
+    m_points.clear();
+    double left = qInf(), top = qInf(), right = -qInf(), bottom = -qInf();
+    for (const TrailPoint &point : source) {
+        const QPointF p = projection.project(point.lat, point.lon);
+        m_points.push_back(p);
+        if (finite(p)) {
+            left = std::min(left, p.x());
+            right = std::max(right, p.x());
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
+        }
+    }
+    layer.lastPoint = m_points.empty() ? QPointF() : m_points.back();
+    if (m_points.size() < 2 || !(left <= right))
+        return;
+    const QRectF bounds(QPointF(left, top), QPointF(right, bottom));
+
+    // Only what can show: the disc (everything outside it is cut off) and the canvas.
+    const double grow = trailWidth / 2 + 2;
+    const QPointF c = scene.centerPt;
+    const double r = scene.radiusPx;
+    QRectF area = QRectF(bounds.left() - grow, bounds.top() - grow, bounds.width() + 2 * grow,
+                         bounds.height() + 2 * grow)
+                      .intersected(QRectF(c.x() - r - grow, c.y() - r - grow, 2 * (r + grow),
+                                          2 * (r + grow)));
+    if (scene.canvasSize.isValid())
+        area = area.intersected(
+            QRectF(QPointF(-grow, -grow), scene.canvasSize.grownBy({grow, grow, grow, grow})));
+    if (area.isEmpty())
+        return;
+    // Whole device pixels, so the strokes fall on the pixel grid as on the canvas.
+    const QRect device(
+        QPoint(int(std::floor(area.left() * dpr)), int(std::floor(area.top() * dpr))),
+        QPoint(int(std::ceil(area.right() * dpr)) - 1, int(std::ceil(area.bottom() * dpr)) - 1));
+    if (device.isEmpty() || qint64(device.width()) * device.height() > qint64(1) << 26)
+        return;
+    layer.origin = QPointF(device.left() / dpr, device.top() / dpr);
+    layer.image = QImage(device.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.image.fill(Qt::transparent);
+    layer.image.setDevicePixelRatio(dpr);
+    QPainter painter(&layer.image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.translate(-layer.origin);
+    for (size_t i = 1; i < m_points.size(); ++i) {
+        if (!finite(m_points[i - 1]) || !finite(m_points[i]))
+            continue;
+        painter.setPen(trailPen(source[qsizetype(i)].altitudeFt));
+        painter.drawLine(m_points[i - 1], m_points[i]);
+    }
+}
+
 void RadarScopeCanvas::paintTrail(QPainter &painter, const RadarScene &scene)
 {
     // 9. The followed aircraft's trail, coloured per segment by the later
@@ -387,61 +539,123 @@ void RadarScopeCanvas::paintTrail(QPainter &painter, const RadarScene &scene)
                               ? scene.followedDetails->trail
                               : a.liveTrail;
 
+    // Every segment between two points of the list, from the layer.
     QPointF previous;
-    bool havePrevious = false;
-    auto segmentTo = [&](const TrailPoint &point) {
-        const QPointF p = projection.project(point.lat, point.lon);
-        if (havePrevious) {
-            painter.setPen(strokePen(
-                RadarPalette::withOpacity(RadarPalette::trailColor(point.altitudeFt), 0.88), 2.1,
-                Qt::RoundCap, Qt::RoundJoin));
-            painter.drawLine(previous, p);
-            ++m_stats.trailSegments;
+    const bool havePrevious = !source.isEmpty();
+    if (havePrevious) {
+        const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        if (!m_trail || !(m_trail->projection == projection) || m_trail->dpr != dpr ||
+            m_trail->canvasSize != scene.canvasSize || m_trail->points != source)
+            rebuildTrailLayer(scene, source, dpr);
+        if (!m_trail->image.isNull()) {
+            painter.drawImage(m_trail->origin, m_trail->image);
+            noteDrawn(QRectF(m_trail->origin, m_trail->image.deviceIndependentSize()));
         }
-        previous = p;
-        havePrevious = true;
-    };
-    for (const TrailPoint &point : source)
-        segmentTo(point);
-    segmentTo(TrailPoint{a.renderLat, a.renderLon, a.renderAltFt, 0});
+        m_stats.trailSegments += int(source.size()) - 1;
+        previous = m_trail->lastPoint;
+    }
 
-    const QPointF q = previous;
+    // The newest segment, from the last point to the aircraft, on every frame.
+    const QPointF q = projection.project(a.renderLat, a.renderLon);
+    if (havePrevious) {
+        if (finite(previous) && finite(q)) {
+            painter.setPen(trailPen(a.renderAltFt));
+            painter.drawLine(previous, q);
+            noteDrawn(strokeBounds(previous, q, trailWidth));
+        }
+        ++m_stats.trailSegments;
+    }
+
     const double t = a.renderTrackDeg * degreesToRadians;
     QPen vector = strokePen(RadarPalette::withOpacity(RadarPalette::fr24Selected, 0.55), 1.1);
     vector.setDashPattern({3 / 1.1, 3 / 1.1}); // Qt counts dashes in pen widths
     painter.setPen(vector);
-    painter.drawLine(q, QPointF(q.x() + 36 * std::sin(t), q.y() - 36 * std::cos(t)));
+    const QPointF tip(q.x() + 36 * std::sin(t), q.y() - 36 * std::cos(t));
+    painter.drawLine(q, tip);
+    noteDrawn(strokeBounds(q, tip, 1.1));
+}
+
+void RadarScopeCanvas::drawTag(QPainter &painter, const QRectF &rect,
+                               const ScopeTagLayout::Texts &texts, bool followed,
+                               const Fonts &fonts)
+{
+    if (!m_tags)
+        m_tags = std::make_unique<TagImages>();
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    constexpr double margin = 2; // room for the outline's antialiasing
+    TagKey key{texts.line1,     texts.line2, rect.width(), followed, int(std::lround(dpr * 1000)),
+               fonts.logicalDpi};
+    auto found = m_tags->entries.find(key);
+    if (found == m_tags->entries.end()) {
+        const QSize size(int(std::ceil((rect.width() + 2 * margin) * dpr)),
+                         int(std::ceil((rect.height() + 2 * margin) * dpr)));
+        if (size.isEmpty() || size.width() > 8192)
+            return;
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        image.setDevicePixelRatio(dpr);
+        // Text sizes in points resolve against the same resolution as on the canvas.
+        const int dotsPerMeter = int(std::lround(fonts.logicalDpi / 0.0254));
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setRenderHint(QPainter::TextAntialiasing, true);
+            p.translate(margin, margin);
+            const QRectF local(0, 0, rect.width(), rect.height());
+            p.setPen(
+                followed
+                    ? strokePen(RadarPalette::withOpacity(RadarPalette::fr24Selected, 0.75), 0.95)
+                    : strokePen(RadarPalette::white(0.08), 0.65));
+            p.setBrush(RadarPalette::withOpacity(RadarPalette::windowBg, 0.91));
+            p.drawRoundedRect(local, 4, 4);
+            // The lines sit 5.2 above and below the aircraft, the tag's middle.
+            const double middle = rect.height() / 2;
+            drawLeading(p, fonts.tagLine1,
+                        followed ? RadarPalette::fr24Selected : RadarPalette::textPrimary,
+                        QPointF(5, middle - 5.2), texts.line1);
+            drawLeading(p, fonts.tagLine2, RadarPalette::textSecond, QPointF(5, middle + 5.2),
+                        texts.line2);
+        }
+        found = m_tags->entries.insert(key, TagImages::Entry{std::move(image), 0});
+    }
+    found->lastFrame = m_tags->frame;
+
+    // On whole device pixels, so the image is copied as it is.
+    const QPointF offset = painter.transform().map(QPointF(0, 0));
+    const QPointF at(std::round((rect.x() - margin + offset.x()) * dpr) / dpr - offset.x(),
+                     std::round((rect.y() - margin + offset.y()) * dpr) / dpr - offset.y());
+    painter.drawImage(at, found->image);
+    noteDrawn(QRectF(at, found->image.deviceIndependentSize()));
 }
 
 void RadarScopeCanvas::paintAircraft(QPainter &painter, const RadarScene &scene, const Fonts &fonts)
 {
     const QList<PositionedAircraft> &visible = scene.visible;
-    const RadarProjection projection = scene.projection();
+    const RadarProjection::Prepared projection = scene.projection().prepared();
     const QPointF c = scene.centerPt;
     const double r = scene.radiusPx;
-    const auto isFollowed = [&](const QString &id) {
-        return scene.followedAircraftID && *scene.followedAircraftID == id;
-    };
-    const auto isHovered = [&](const QString &id) {
-        return scene.hoveredAircraftID && *scene.hoveredAircraftID == id;
-    };
+    const QString *followedID = scene.followedAircraftID ? &*scene.followedAircraftID : nullptr;
+    const QString *hoveredID = scene.hoveredAircraftID ? &*scene.hoveredAircraftID : nullptr;
 
     // 10. Pre-pass: every aircraft's box; the followed tag reserves its place.
     // Ranks for step 11: 2 followed, 1 hovered, 0 otherwise.
-    ScopeTagLayout layout(c, r, QRectF(QPointF(0, 0), scene.canvasSize));
+    ScopeTagLayout &layout = m_layout;
+    layout.reset(c, r, QRectF(QPointF(0, 0), scene.canvasSize));
     const size_t count = size_t(visible.size());
-    std::vector<QPointF> points(count);
-    std::vector<quint8> ranks(count, 0);
+    m_points.resize(count);
+    m_ranks.assign(count, 0);
     std::optional<ScopeTagLayout::Texts> followedTexts;
     QRectF followedTag;
     bool anyRanked = false;
     for (size_t i = 0; i < count; ++i) {
         const SmoothedAircraft &a = visible[qsizetype(i)].aircraft;
         const QPointF p = projection.project(a.renderLat, a.renderLon);
-        points[i] = p;
+        m_points[i] = p;
         layout.addAircraft(a.id, p);
-        if (isFollowed(a.id)) {
-            ranks[i] = 2;
+        if (followedID && *followedID == a.id) {
+            m_ranks[i] = 2;
             anyRanked = true;
             if (!followedTexts) {
                 followedTexts = ScopeTagLayout::tagTexts(a, true, scene.speedUnit);
@@ -449,43 +663,27 @@ void RadarScopeCanvas::paintAircraft(QPainter &painter, const RadarScene &scene,
                     ScopeTagLayout::tagRect(p, ScopeTagLayout::tagWidth(*followedTexts), c, r);
                 layout.reserveFollowedTag(followedTag);
             }
-        } else if (isHovered(a.id)) {
-            ranks[i] = 1;
+        } else if (hoveredID && *hoveredID == a.id) {
+            m_ranks[i] = 1;
             anyRanked = true;
         }
     }
 
     // 11. Scale and order: ordinary, then hovered, then followed on top.
     const double baseScale = glyphBaseScale(scene.radiusMiles);
-    std::vector<int> order(count);
-    std::iota(order.begin(), order.end(), 0);
+    m_order.resize(count);
+    std::iota(m_order.begin(), m_order.end(), 0);
     if (anyRanked)
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int x, int y) { return ranks[size_t(x)] < ranks[size_t(y)]; });
+        std::stable_sort(m_order.begin(), m_order.end(),
+                         [&](int x, int y) { return m_ranks[size_t(x)] < m_ranks[size_t(y)]; });
 
     // 12. Each aircraft with its ring, glyph and tag.
-    const QColor tagFill = RadarPalette::withOpacity(RadarPalette::windowBg, 0.91);
-    const QPen followedTagPen =
-        strokePen(RadarPalette::withOpacity(RadarPalette::fr24Selected, 0.75), 0.95);
-    const QPen tagPen = strokePen(RadarPalette::white(0.08), 0.65);
-    const auto drawTag = [&](const QRectF &rect, const ScopeTagLayout::Texts &texts, QPointF p,
-                             bool followed) {
-        painter.setPen(followed ? followedTagPen : tagPen);
-        painter.setBrush(tagFill);
-        painter.drawRoundedRect(rect, 4, 4);
-        drawLeading(painter, fonts.tagLine1,
-                    followed ? RadarPalette::fr24Selected : RadarPalette::textPrimary,
-                    QPointF(rect.x() + 5, p.y() - 5.2), texts.line1);
-        drawLeading(painter, fonts.tagLine2, RadarPalette::textSecond,
-                    QPointF(rect.x() + 5, p.y() + 5.2), texts.line2);
-    };
-
-    for (int i : order) {
+    for (int i : m_order) {
         const SmoothedAircraft &a = visible[i].aircraft;
-        const QPointF p = points[size_t(i)];
-        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+        const QPointF p = m_points[size_t(i)];
+        if (!finite(p))
             continue;
-        const bool followed = ranks[size_t(i)] == 2;
+        const bool followed = m_ranks[size_t(i)] == 2;
         QColor fill;
         double scale = baseScale;
         if (followed) {
@@ -493,25 +691,27 @@ void RadarScopeCanvas::paintAircraft(QPainter &painter, const RadarScene &scene,
                 strokePen(RadarPalette::withOpacity(RadarPalette::fr24Selected, 0.85), 1.4));
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(p, 15, 15);
+            noteDrawn(QRectF(p.x() - 17, p.y() - 17, 34, 34));
             fill = RadarPalette::fr24Selected;
             scale = baseScale * followedScaleFactor;
-        } else if (ranks[size_t(i)] == 1) {
+        } else if (m_ranks[size_t(i)] == 1) {
             painter.setPen(strokePen(RadarPalette::white(0.45), 1.0));
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(p, 13, 13);
+            noteDrawn(QRectF(p.x() - 15, p.y() - 15, 30, 30));
             fill = RadarPalette::fr24Hover;
         } else {
             fill = a.silhouette == AircraftSilhouette::helicopter ? RadarPalette::fr24HeliGold
                                                                   : RadarPalette::fr24Gold;
         }
         ++m_stats.glyphs;
-        m_glyphs.draw(painter, a.silhouette, p, a.renderTrackDeg, a.rotorPhase, scale, fill,
-                      RadarPalette::iconStroke);
+        noteDrawn(m_glyphs.draw(painter, a.silhouette, p, a.renderTrackDeg, a.rotorPhase, scale,
+                                fill, RadarPalette::iconStroke));
 
         // 13. Tags.
         if (followed) {
             if (followedTexts) {
-                drawTag(followedTag, *followedTexts, p, true);
+                drawTag(painter, followedTag, *followedTexts, true, fonts);
                 m_stats.followedTag = true;
             }
             continue;
@@ -521,10 +721,68 @@ void RadarScopeCanvas::paintAircraft(QPainter &painter, const RadarScene &scene,
         const ScopeTagLayout::Texts texts = ScopeTagLayout::tagTexts(a, false, scene.speedUnit);
         const QRectF rect = ScopeTagLayout::tagRect(p, ScopeTagLayout::tagWidth(texts), c, r);
         if (layout.admit(a.id, rect)) {
-            drawTag(rect, texts, p, false);
+            drawTag(painter, rect, texts, false, fonts);
             ++m_stats.ordinaryTags;
         }
     }
+}
+
+void RadarScopeCanvas::noteDrawn(const QRectF &rect)
+{
+    if (!m_trackRim || rect.isEmpty())
+        return;
+    // The farthest point of a rectangle from the centre is one of its corners.
+    const double dx =
+        std::max(std::abs(rect.left() - m_rimCenter.x()), std::abs(rect.right() - m_rimCenter.x()));
+    const double dy =
+        std::max(std::abs(rect.top() - m_rimCenter.y()), std::abs(rect.bottom() - m_rimCenter.y()));
+    if (dx * dx + dy * dy <= m_rimInside * m_rimInside)
+        return;
+    m_rimRects.push_back(rect);
+}
+
+const QImage &RadarScopeCanvas::outsideLayer(const RadarScene &scene)
+{
+    if (m_outside.isNull()) {
+        // The backdrop where the disc's clip lets nothing through: the map
+        // layer is clipped to the disc, so outside it the two are the same.
+        m_outside = m_backdrop.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        m_outside.setDevicePixelRatio(m_backdrop.devicePixelRatio());
+        QPainter p(&m_outside);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.fillPath(discPath(scene.centerPt, scene.radiusPx), Qt::black);
+    }
+    return m_outside;
+}
+
+void RadarScopeCanvas::restoreOutsideDisc(QPainter &painter, const RadarScene &scene)
+{
+    if (m_rimRects.empty())
+        return;
+    const QImage &outside = outsideLayer(scene);
+    const double dpr = outside.devicePixelRatio();
+    QRegion region;
+    for (const QRectF &rect : m_rimRects) {
+        const QRect device(
+            QPoint(int(std::floor(rect.left() * dpr)) - 1, int(std::floor(rect.top() * dpr)) - 1),
+            QPoint(int(std::ceil(rect.right() * dpr)), int(std::ceil(rect.bottom() * dpr))));
+        region += device.intersected(outside.rect());
+    }
+    // The square inscribed in the disc is inside it everywhere: nothing to put back.
+    const double half = (scene.radiusPx - 2) / std::numbers::sqrt2 * dpr;
+    if (half > 2) {
+        const QPointF c = scene.centerPt * dpr;
+        region -=
+            QRect(QPoint(int(std::ceil(c.x() - half)), int(std::ceil(c.y() - half))),
+                  QPoint(int(std::floor(c.x() + half)) - 1, int(std::floor(c.y() + half)) - 1));
+    }
+    // Over the unclipped picture the outside layer (transparent inside the
+    // disc, its antialiased edge partly so) leaves what a clip would have left.
+    for (const QRect &device : region)
+        painter.drawImage(
+            QRectF(device.x() / dpr, device.y() / dpr, device.width() / dpr, device.height() / dpr),
+            outside, QRectF(device));
 }
 
 void RadarScopeCanvas::drawRadarCanvas(QPainter &painter, const RadarScene &scene)
@@ -541,14 +799,27 @@ void RadarScopeCanvas::drawRadarCanvas(QPainter &painter, const RadarScene &scen
     // Steps 1 to 8 come from the cached layer.
     const QImage &base = baseLayer(painter, scene, fonts);
     // An opaque layer is copied, not blended.
-    if (m_baseKey && m_baseKey->opaque)
+    const bool opaque = m_baseKey && m_baseKey->opaque;
+    if (opaque)
         painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPointF(0, 0), base);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 
-    // 6. Clip to the disc for the aircraft layers.
-    painter.setClipPath(discPath(scene.centerPt, scene.radiusPx), Qt::IntersectClip);
+    // 6. The aircraft layers stay inside the disc. Over an opaque layer they
+    // are drawn unclipped and the outside is put back where they crossed the
+    // rim; otherwise the painter clips them.
+    m_trackRim = opaque && painter.transform().type() <= QTransform::TxTranslate;
+    m_rimRects.clear();
+    m_rimCenter = scene.centerPt;
+    m_rimInside = scene.radiusPx - 1.5;
+    if (!m_trackRim)
+        painter.setClipPath(discPath(scene.centerPt, scene.radiusPx), Qt::IntersectClip);
     paintTrail(painter, scene);
     paintAircraft(painter, scene, fonts);
+    if (m_trackRim)
+        restoreOutsideDisc(painter, scene);
+    m_trackRim = false;
+    if (m_tags)
+        m_tags->endFrame();
     painter.restore();
 }

@@ -6,6 +6,7 @@
 #include "NearbyAirport.h"
 #include "PositionedAircraft.h"
 #include "RadarProjection.h"
+#include "ScopeTagLayout.h"
 #include "SmoothedAircraft.h"
 #include "SpeedUnit.h"
 
@@ -18,6 +19,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -54,9 +56,17 @@ struct RadarScene
 
 // Paints the radar scope: map layers (disc, range rings, rim, crosshair,
 // compass ring, airports, the user's position) and aircraft layers (followed
-// trail, glyphs, tags). The rings, compass and airports are kept in an image
-// until what they show changes; glyphs come from a GlyphCache. The picture is
-// the one the layers describe, rebuilt from the scene on every call.
+// trail, glyphs, tags). The picture is the one the layers describe, rebuilt
+// from the scene on every call; what did not change since the last call comes
+// from images kept between calls:
+// - the rings, compass and airports, until what they show changes;
+// - the glyphs (GlyphCache), per class, heading, scale and colours;
+// - the followed trail up to its last reported point, while the trail and the
+//   projection hold (the segment to the aircraft is drawn on every call);
+// - each tag, per pair of texts.
+// Over an opaque background the aircraft layers are drawn without a clip, and
+// wherever they crossed the rim the outside of the disc is painted back from
+// the map layer, which gives the clipped picture at a fraction of the cost.
 class RadarScopeCanvas
 {
 public:
@@ -92,13 +102,24 @@ public:
 private:
     struct Fonts;
     struct LayerKey;
+    struct TrailLayer;
+    struct TagImages;
 
     void paintBackdrop(QPainter &painter, const RadarScene &scene, const Fonts &fonts) const;
     void paintMapLayer(QPainter &painter, const RadarScene &scene, const Fonts &fonts) const;
     void paintTrail(QPainter &painter, const RadarScene &scene);
+    void rebuildTrailLayer(const RadarScene &scene, const Trail &source, double dpr);
     void paintAircraft(QPainter &painter, const RadarScene &scene, const Fonts &fonts);
+    void drawTag(QPainter &painter, const QRectF &rect, const ScopeTagLayout::Texts &texts,
+                 bool followed, const Fonts &fonts);
     const Fonts &fontsFor(const QPainter &painter);
     const QImage &baseLayer(const QPainter &painter, const RadarScene &scene, const Fonts &fonts);
+
+    // Painting without the clip: what may reach past the rim, and putting the
+    // outside of the disc back afterwards.
+    void noteDrawn(const QRectF &rect);
+    const QImage &outsideLayer(const RadarScene &scene);
+    void restoreOutsideDisc(QPainter &painter, const RadarScene &scene);
 
     GlyphCache m_glyphs;
     FrameStats m_stats;
@@ -107,4 +128,17 @@ private:
     std::unique_ptr<LayerKey> m_baseKey;
     QImage m_backdrop; // steps 1 to 5
     QImage m_base;     // the backdrop with airports and the user's position
+    QImage m_outside;  // the backdrop outside the disc only, built when first needed
+    std::unique_ptr<TrailLayer> m_trail;
+    std::unique_ptr<TagImages> m_tags;
+
+    // Reused from frame to frame.
+    ScopeTagLayout m_layout{QPointF(), 0};
+    std::vector<QPointF> m_points;
+    std::vector<quint8> m_ranks;
+    std::vector<int> m_order;
+    bool m_trackRim = false;
+    QPointF m_rimCenter;
+    double m_rimInside = 0; // anything within this distance of the centre is inside the disc
+    std::vector<QRectF> m_rimRects;
 };

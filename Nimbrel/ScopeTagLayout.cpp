@@ -39,40 +39,80 @@ QRectF ScopeTagLayout::tagRect(QPointF aircraftPt, double width, QPointF centerP
 }
 
 ScopeTagLayout::ScopeTagLayout(QPointF centerPt, double radiusPx, QRectF canvasBounds)
-    : m_center(centerPt), m_radius(radiusPx)
 {
+    reset(centerPt, radiusPx, canvasBounds);
+}
+
+void ScopeTagLayout::reset(QPointF centerPt, double radiusPx, QRectF canvasBounds)
+{
+    m_center = centerPt;
+    m_radius = radiusPx;
+    m_tagBoxes.clear();
+    m_tagCount = 0;
+    m_aircraft.clear();
+    m_indexValid = false;
     // The grid covers the disc (plus the canvas when given); boxes outside go to the edge cells.
     QRectF bounds(centerPt.x() - radiusPx - 16, centerPt.y() - radiusPx - 16, 2 * radiusPx + 32,
                   2 * radiusPx + 32);
     if (canvasBounds.isValid())
         bounds = bounds.united(canvasBounds);
     m_gridBounds = bounds;
-    m_columns = std::clamp(int(std::ceil(bounds.width() / cellSize)), 1, 256);
-    m_rows = std::clamp(int(std::ceil(bounds.height() / cellSize)), 1, 256);
-    m_cells.resize(size_t(m_columns) * size_t(m_rows));
+    const auto cells = [](double extent) {
+        return std::isfinite(extent) ? std::clamp(int(std::ceil(extent / cellSize)), 1, 512) : 1;
+    };
+    m_columns = cells(bounds.width());
+    m_rows = cells(bounds.height());
 }
 
 namespace {
 int cellIndex(double value, double origin, double size, int count)
 {
-    if (!std::isfinite(value))
+    if (!std::isfinite(value) || !std::isfinite(origin))
         return 0;
-    return std::clamp(int(std::floor((value - origin) / size)), 0, count - 1);
+    return int(std::clamp(std::floor((value - origin) / size), 0.0, double(count - 1)));
+}
+
+// Open overlap, as QRectF::intersects for rectangles of positive size.
+bool overlaps(double l1, double t1, double r1, double b1, const QRectF &rect)
+{
+    return l1 < rect.right() && rect.left() < r1 && t1 < rect.bottom() && rect.top() < b1;
 }
 } // namespace
 
+int ScopeTagLayout::columnOf(double x) const
+{
+    return cellIndex(x, m_gridBounds.left(), cellSize, m_columns);
+}
+
+int ScopeTagLayout::rowOf(double y) const
+{
+    return cellIndex(y, m_gridBounds.top(), cellSize, m_rows);
+}
+
 void ScopeTagLayout::addAircraft(const QString &id, QPointF aircraftPt)
 {
-    const QRectF box(aircraftPt.x() - 8, aircraftPt.y() - 8, 16, 16);
-    const int index = int(m_aircraft.size());
-    m_aircraft.push_back({id, box});
-    const int c0 = cellIndex(box.left(), m_gridBounds.left(), cellSize, m_columns);
-    const int c1 = cellIndex(box.right(), m_gridBounds.left(), cellSize, m_columns);
-    const int r0 = cellIndex(box.top(), m_gridBounds.top(), cellSize, m_rows);
-    const int r1 = cellIndex(box.bottom(), m_gridBounds.top(), cellSize, m_rows);
-    for (int row = r0; row <= r1; ++row)
-        for (int column = c0; column <= c1; ++column)
-            m_cells[size_t(row) * size_t(m_columns) + size_t(column)].push_back(index);
+    m_aircraft.push_back({id, aircraftPt.x(), aircraftPt.y()});
+    m_indexValid = false;
+}
+
+void ScopeTagLayout::buildIndex() const
+{
+    // Counting sort of the aircraft by cell; within a cell they keep their order.
+    const size_t cellCount = size_t(m_columns) * size_t(m_rows);
+    m_cellStart.assign(cellCount + 1, 0);
+    m_cellOf.resize(m_aircraft.size());
+    for (size_t i = 0; i < m_aircraft.size(); ++i) {
+        const AircraftBox &box = m_aircraft[i];
+        const int cell = rowOf(box.y) * m_columns + columnOf(box.x);
+        m_cellOf[i] = cell;
+        ++m_cellStart[size_t(cell)];
+    }
+    for (size_t c = 1; c <= cellCount; ++c)
+        m_cellStart[c] += m_cellStart[c - 1]; // now the end of each cell
+    m_cellItems.resize(m_aircraft.size());
+    for (size_t i = m_aircraft.size(); i-- > 0;)
+        m_cellItems[size_t(--m_cellStart[size_t(m_cellOf[i])])] = int(i); // back to its start
+    m_indexValid = true;
 }
 
 void ScopeTagLayout::reserveFollowedTag(const QRectF &tagRect)
@@ -82,17 +122,23 @@ void ScopeTagLayout::reserveFollowedTag(const QRectF &tagRect)
 
 bool ScopeTagLayout::blockedByAircraft(const QString &id, const QRectF &rect) const
 {
-    const int c0 = cellIndex(rect.left(), m_gridBounds.left(), cellSize, m_columns);
-    const int c1 = cellIndex(rect.right(), m_gridBounds.left(), cellSize, m_columns);
-    const int r0 = cellIndex(rect.top(), m_gridBounds.top(), cellSize, m_rows);
-    const int r1 = cellIndex(rect.bottom(), m_gridBounds.top(), cellSize, m_rows);
+    if (!m_indexValid)
+        buildIndex();
+    // A box overlaps the rectangle only if its centre lies within 8 of it.
+    const int c0 = columnOf(rect.left() - boxHalf);
+    const int c1 = columnOf(rect.right() + boxHalf);
+    const int r0 = rowOf(rect.top() - boxHalf);
+    const int r1 = rowOf(rect.bottom() + boxHalf);
     for (int row = r0; row <= r1; ++row) {
-        for (int column = c0; column <= c1; ++column) {
-            for (int index : m_cells[size_t(row) * size_t(m_columns) + size_t(column)]) {
-                const AircraftBox &other = m_aircraft[size_t(index)];
-                if (other.box.intersects(rect) && other.id != id)
-                    return true;
-            }
+        const size_t first = size_t(row) * size_t(m_columns);
+        const int begin = m_cellStart[first + size_t(c0)];
+        const int end = m_cellStart[first + size_t(c1) + 1];
+        for (int k = begin; k < end; ++k) {
+            const AircraftBox &other = m_aircraft[size_t(m_cellItems[size_t(k)])];
+            if (overlaps(other.x - boxHalf, other.y - boxHalf, other.x + boxHalf, other.y + boxHalf,
+                         rect) &&
+                other.id != id)
+                return true;
         }
     }
     return false;

@@ -39,6 +39,10 @@ public:
 
     ScopeTagLayout(QPointF centerPt, double radiusPx, QRectF canvasBounds = {});
 
+    // Starts a new frame: no aircraft, no tags. Keeps the memory of the last
+    // frame so that one instance can serve every frame without allocating.
+    void reset(QPointF centerPt, double radiusPx, QRectF canvasBounds = {});
+
     // The 16 x 16 box every visible aircraft occupies, added before any tag.
     void addAircraft(const QString &id, QPointF aircraftPt);
     // The followed aircraft's tag reserves its place (grown by 4 and 3) up front.
@@ -60,22 +64,32 @@ public:
 private:
     bool blockedByAircraft(const QString &id, const QRectF &rect) const;
     bool cornersInside(const QRectF &rect) const;
+    void buildIndex() const;
+    int columnOf(double x) const;
+    int rowOf(double y) const;
 
     QPointF m_center;
-    double m_radius;
+    double m_radius = 0;
     std::vector<QRectF> m_tagBoxes;
     int m_tagCount = 0;
 
-    // Aircraft boxes, bucketed in a coarse grid so a tag only looks at its neighbours.
+    // Aircraft boxes (16 x 16 around each point), indexed by a grid of the
+    // cells their centres fall in, so that a tag only looks at its neighbours.
+    // The index is built on the first query after aircraft were added.
     struct AircraftBox
     {
         QString id;
-        QRectF box;
+        double x = 0; // centre
+        double y = 0;
     };
     std::vector<AircraftBox> m_aircraft;
-    std::vector<std::vector<int>> m_cells;
+    mutable std::vector<int> m_cellStart; // per cell, into m_cellItems; one extra at the end
+    mutable std::vector<int> m_cellItems; // aircraft indices, grouped by cell
+    mutable std::vector<int> m_cellOf;    // per aircraft
+    mutable bool m_indexValid = false;
     QRectF m_gridBounds;
     int m_columns = 0;
     int m_rows = 0;
-    static constexpr double cellSize = 48;
+    static constexpr double cellSize = 24;
+    static constexpr double boxHalf = 8;
 };

@@ -467,6 +467,132 @@ private Q_SLOTS:
         QCOMPARE(labelInk(image, 240), 0);
     }
 
+    // Nothing of the aircraft layers shows outside the disc: glyphs, rings,
+    // the followed tag and a trail that leave it are cut off at the rim, and
+    // the picture there is the map alone, to the pixel.
+    void nothingLeaksPastTheRim()
+    {
+        RadarScene scene = baseScene();
+        scene.showCompactTags = true;
+        PositionedAircraft followed =
+            aircraft(QStringLiteral("F1"), 2, 19.4, 80, AircraftSilhouette::heavyQuad);
+        followed.aircraft.flightNumber = QStringLiteral("NB777");
+        FollowedFlightDetails details;
+        for (int i = 0; i < 12; ++i) // from 30 miles west, outside, in towards the aircraft
+            details.trail.append(
+                TrailPoint{19 / milesPerDegree, (-30 + 2.5 * i) / milesPerDegree, 1000.0 * i, 0});
+        scene.followedDetails = details;
+        scene.followedAircraftID = followed.id();
+        scene.followedAircraft = followed.aircraft;
+        scene.visible = {
+            aircraft(QStringLiteral("E"), 19.8, 0, 90, AircraftSilhouette::heavyQuad),
+            aircraft(QStringLiteral("S"), 0, -19.9, 180, AircraftSilhouette::widebody),
+            aircraft(QStringLiteral("W"), -19.7, 1, 270, AircraftSilhouette::helicopter),
+            aircraft(QStringLiteral("H"), 14, -14, 135), followed};
+        scene.hoveredAircraftID = QStringLiteral("H");
+        RadarScene empty = scene;
+        empty.visible.clear();
+        empty.followedAircraftID.reset();
+        empty.followedAircraft.reset();
+        empty.hoveredAircraftID.reset();
+
+        RadarScopeCanvas canvas;
+        const QImage map = render(canvas, empty);
+        const QImage image = render(canvas, scene);
+        QCOMPARE(canvas.lastFrameStats().glyphs, 5);
+        QVERIFY(canvas.lastFrameStats().followedTag);
+        int inkInside = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const double d = std::hypot(x + 0.5 - centerPt.x(), y + 0.5 - centerPt.y());
+                if (d > radiusPx + 1.0)
+                    QVERIFY2(image.pixel(x, y) == map.pixel(x, y),
+                             qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                else if (d > radiusPx - 12)
+                    inkInside += image.pixel(x, y) != map.pixel(x, y);
+            }
+        QVERIFY(inkInside > 200); // they do reach the rim from inside
+
+        // The same picture as when the painter clips (a layer without its own
+        // background is painted over the target, and the painter cuts at the rim).
+        RadarScene clipped = scene;
+        clipped.background = QColor();
+        QImage reference(image.size(), QImage::Format_ARGB32_Premultiplied);
+        reference.fill(RadarPalette::windowBg);
+        {
+            RadarScopeCanvas other;
+            QPainter painter(&reference);
+            other.drawRadarCanvas(painter, clipped);
+        }
+        int differing = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                differing += !near(image.pixelColor(x, y), reference.pixelColor(x, y), 24);
+        QVERIFY2(differing <= 12, qPrintable(QString::number(differing)));
+    }
+
+    // Whatever an earlier frame left in the canvas's caches, a frame looks as
+    // it does from a fresh canvas.
+    void warmCanvasMatchesAFreshOne_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("trail grows") << 0;
+        QTest::newRow("centre moves") << 1;
+        QTest::newRow("radius changes") << 2;
+        QTest::newRow("tag texts change") << 3;
+        QTest::newRow("canvas resized") << 4;
+        QTest::newRow("aircraft moves") << 5;
+    }
+
+    void warmCanvasMatchesAFreshOne()
+    {
+        QFETCH(int, change);
+        RadarScene scene = baseScene();
+        scene.showCompactTags = true;
+        PositionedAircraft followed = aircraft(QStringLiteral("F1"), 4, 3, 45);
+        followed.aircraft.liveTrail = {TrailPoint{-1 / milesPerDegree, -6 / milesPerDegree, 900, 0},
+                                       TrailPoint{1 / milesPerDegree, -2 / milesPerDegree, 4000, 1},
+                                       TrailPoint{2 / milesPerDegree, 1 / milesPerDegree, 9000, 2}};
+        scene.visible = {aircraft(QStringLiteral("A"), -5, 4, 10),
+                         aircraft(QStringLiteral("B"), 6, -8, 200), followed};
+        scene.followedAircraftID = followed.id();
+        scene.followedAircraft = followed.aircraft;
+
+        RadarScopeCanvas warm;
+        render(warm, scene);
+        switch (change) {
+        case 0:
+            scene.followedAircraft->liveTrail.append(
+                TrailPoint{3 / milesPerDegree, 2 / milesPerDegree, 20000, 3});
+            break;
+        case 1:
+            scene.effectiveCenter.lat = 1.5 / milesPerDegree;
+            break;
+        case 2:
+            scene.radiusMiles = 14;
+            break;
+        case 3:
+            scene.visible[0].aircraft.renderAltFt = 31000;
+            scene.visible[0].aircraft.typeCode = QStringLiteral("B77W");
+            scene.visible[2].aircraft.flightNumber = QStringLiteral("NB9");
+            scene.followedAircraft = scene.visible[2].aircraft;
+            break;
+        case 4:
+            scene.canvasSize = QSizeF(640, 620);
+            scene.centerPt = QPointF(320, 310);
+            break;
+        case 5:
+            scene.visible[2].aircraft.renderLon += 0.3 / milesPerDegree;
+            scene.followedAircraft = scene.visible[2].aircraft;
+            break;
+        }
+        const QImage warmImage = render(warm, scene);
+        RadarScopeCanvas fresh;
+        QCOMPARE(warmImage, render(fresh, scene));
+        QCOMPARE(warm.lastFrameStats().trailSegments, fresh.lastFrameStats().trailSegments);
+        QCOMPARE(warm.lastFrameStats().ordinaryTags, fresh.lastFrameStats().ordinaryTags);
+    }
+
     // A frame drawn from warm caches looks like the first one.
     void cachedFrameMatchesTheFirst()
     {

@@ -123,6 +123,36 @@ private Q_SLOTS:
         QCOMPARE(p.project(0, 0), QPointF(300, 300));
     }
 
+    // The per-frame projection gives GeoMath's distance and bearing.
+    void preparedProjectionMatchesGeoMath()
+    {
+        const QList<RadarProjection> projections{
+            {0, 0, 20, QPointF(300, 300), 200},
+            {40.64, -73.78, 250, QPointF(560, 375), 341},
+            {-33.9, 151.2, 2, QPointF(100, 80), 60},
+            {71.3, 179.9, 120, QPointF(400, 400), 300}, // near the antimeridian, far north
+        };
+        for (const RadarProjection &p : projections) {
+            const RadarProjection::Prepared prepared = p.prepared();
+            for (int i = 0; i < 400; ++i) {
+                const double lat = p.centerLat + std::sin(i * 1.7) * (i % 3 == 0 ? 0.01 : 4.0);
+                const double lon = p.centerLon + std::cos(i * 2.3) * (i % 5 == 0 ? 0.02 : 6.0);
+                const double d = GeoMath::distanceMiles(p.centerLat, p.centerLon, lat, lon);
+                const double b = GeoMath::bearingRadians(p.centerLat, p.centerLon, lat, lon);
+                const double k = d / std::max(p.radiusMiles, 0.5) * p.radiusPx;
+                const QPointF expected(p.centerPt.x() + k * std::sin(b),
+                                       p.centerPt.y() - k * std::cos(b));
+                const QPointF actual = prepared.project(lat, lon);
+                QVERIFY2(std::abs(actual.x() - expected.x()) < 1e-6 &&
+                             std::abs(actual.y() - expected.y()) < 1e-6,
+                         qPrintable(QStringLiteral("%1 %2").arg(lat).arg(lon)));
+            }
+            QCOMPARE(prepared.project(p.centerLat, p.centerLon), p.centerPt);
+            const QPointF nowhere = prepared.project(qQNaN(), p.centerLon);
+            QVERIFY(!std::isfinite(nowhere.x()) || !std::isfinite(nowhere.y()));
+        }
+    }
+
     void tagTexts()
     {
         SmoothedAircraft a;
