@@ -630,6 +630,35 @@ void RadarScopeCanvas::drawTag(QPainter &painter, const QRectF &rect,
     noteDrawn(QRectF(at, found->image.deviceIndependentSize()));
 }
 
+void RadarScopeCanvas::drawRing(QPainter &painter, QPointF p, bool followed)
+{
+    // The followed ring (diameter 30) and the hover ring (diameter 26), drawn
+    // once into an image each and centred on the aircraft as its glyph is.
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QImage &ring = followed ? m_followedRing : m_hoverRing;
+    if (ring.isNull() || ring.devicePixelRatio() != dpr) {
+        const double radius = followed ? 15 : 13;
+        const int side = 2 * int(std::ceil((radius + 2) * dpr));
+        ring = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+        ring.fill(Qt::transparent);
+        ring.setDevicePixelRatio(dpr);
+        QPainter rp(&ring);
+        rp.setRenderHint(QPainter::Antialiasing, true);
+        rp.setPen(followed
+                      ? strokePen(RadarPalette::withOpacity(RadarPalette::fr24Selected, 0.85), 1.4)
+                      : strokePen(RadarPalette::white(0.45), 1.0));
+        rp.setBrush(Qt::NoBrush);
+        rp.drawEllipse(QPointF(side / (2 * dpr), side / (2 * dpr)), radius, radius);
+    }
+    // Snapped to a device pixel as GlyphCache places glyphs.
+    const QPointF offset = painter.transform().map(QPointF(0, 0));
+    const double half = ring.width() / 2.0;
+    const QPointF at(std::round((p.x() + offset.x()) * dpr - half) / dpr - offset.x(),
+                     std::round((p.y() + offset.y()) * dpr - half) / dpr - offset.y());
+    painter.drawImage(at, ring);
+    noteDrawn(QRectF(at, ring.deviceIndependentSize()));
+}
+
 void RadarScopeCanvas::paintAircraft(QPainter &painter, const RadarScene &scene, const Fonts &fonts)
 {
     const QList<PositionedAircraft> &visible = scene.visible;
@@ -687,18 +716,11 @@ void RadarScopeCanvas::paintAircraft(QPainter &painter, const RadarScene &scene,
         QColor fill;
         double scale = baseScale;
         if (followed) {
-            painter.setPen(
-                strokePen(RadarPalette::withOpacity(RadarPalette::fr24Selected, 0.85), 1.4));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(p, 15, 15);
-            noteDrawn(QRectF(p.x() - 17, p.y() - 17, 34, 34));
+            drawRing(painter, p, true);
             fill = RadarPalette::fr24Selected;
             scale = baseScale * followedScaleFactor;
         } else if (m_ranks[size_t(i)] == 1) {
-            painter.setPen(strokePen(RadarPalette::white(0.45), 1.0));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(p, 13, 13);
-            noteDrawn(QRectF(p.x() - 15, p.y() - 15, 30, 30));
+            drawRing(painter, p, false);
             fill = RadarPalette::fr24Hover;
         } else {
             fill = a.silhouette == AircraftSilhouette::helicopter ? RadarPalette::fr24HeliGold
@@ -716,7 +738,7 @@ void RadarScopeCanvas::paintAircraft(QPainter &painter, const RadarScene &scene,
             }
             continue;
         }
-        if (!scene.showCompactTags || layout.isFull() || layout.certainlyBlocked(a.id, p))
+        if (!scene.showCompactTags || layout.certainlyDropped(a.id, p))
             continue;
         const ScopeTagLayout::Texts texts = ScopeTagLayout::tagTexts(a, false, scene.speedUnit);
         const QRectF rect = ScopeTagLayout::tagRect(p, ScopeTagLayout::tagWidth(texts), c, r);

@@ -110,6 +110,7 @@ private:
     void paintTrail(QPainter &painter, const RadarScene &scene);
     void rebuildTrailLayer(const RadarScene &scene, const Trail &source, double dpr);
     void paintAircraft(QPainter &painter, const RadarScene &scene, const Fonts &fonts);
+    void drawRing(QPainter &painter, QPointF p, bool followed);
     void drawTag(QPainter &painter, const QRectF &rect, const ScopeTagLayout::Texts &texts,
                  bool followed, const Fonts &fonts);
     const Fonts &fontsFor(const QPainter &painter);
@@ -131,6 +132,8 @@ private:
     QImage m_outside;  // the backdrop outside the disc only, built when first needed
     std::unique_ptr<TrailLayer> m_trail;
     std::unique_ptr<TagImages> m_tags;
+    QImage m_followedRing;
+    QImage m_hoverRing;
 
     // Reused from frame to frame.
     ScopeTagLayout m_layout{QPointF(), 0};

@@ -153,6 +153,29 @@ bool ScopeTagLayout::certainlyBlocked(const QString &id, QPointF aircraftPt) con
     return blockedByAircraft(id, right) && blockedByAircraft(id, left);
 }
 
+bool ScopeTagLayout::certainlyDropped(const QString &id, QPointF aircraftPt) const
+{
+    if (isFull())
+        return true;
+    // Every tag rectangle contains the narrowest one on its side, so whatever
+    // drops that one (a corner too close to the rim, a tag already there,
+    // another aircraft) drops every tag on that side.
+    constexpr double narrowest = 12;
+    const auto dropped = [&](const QRectF &rect) {
+        if (!cornersInside(rect))
+            return true;
+        const QRectF grown = rect.adjusted(-3, -2, 3, 2);
+        for (const QRectF &taken : m_tagBoxes) {
+            if (grown.intersects(taken))
+                return true;
+        }
+        return blockedByAircraft(id, rect);
+    };
+    return dropped(QRectF(aircraftPt.x() + 11, aircraftPt.y() - 12, narrowest, tagHeight)) &&
+           dropped(
+               QRectF(aircraftPt.x() - 11 - narrowest, aircraftPt.y() - 12, narrowest, tagHeight));
+}
+
 bool ScopeTagLayout::cornersInside(const QRectF &rect) const
 {
     const double limit = m_radius - 5;

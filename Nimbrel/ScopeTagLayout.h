@@ -59,6 +59,9 @@ public:
     // on either side of the aircraft would be blocked by another aircraft (the
     // narrowest tag, 12 wide, is already blocked on both sides).
     bool certainlyBlocked(const QString &id, QPointF aircraftPt) const;
+    // The same for every test of admit(): true when no tag of any width on
+    // either side of the aircraft would be admitted now.
+    bool certainlyDropped(const QString &id, QPointF aircraftPt) const;
     int tagCount() const { return m_tagCount; }
 
 private:

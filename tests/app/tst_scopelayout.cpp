@@ -244,6 +244,44 @@ private Q_SLOTS:
         }
     }
 
+    // The pre-check before building texts never drops a tag that admit() would take.
+    void certainlyDroppedAgreesWithAdmission()
+    {
+        const QPointF center(300, 300);
+        const double radius = 200;
+        ScopeTagLayout layout(center, radius);
+        // Aircraft on a jittered grid over the disc and beyond its rim.
+        QList<QPointF> points;
+        for (int i = 0; i < 120; ++i) {
+            const QPointF p(50 + (i % 8) * 70 + (i % 2) * 10 + (i * 7 % 11),
+                            40 + (i / 8) * 36 + (i * 5 % 13));
+            points.append(p);
+            layout.addAircraft(QString::number(i), p);
+        }
+        layout.reserveFollowedTag(QRectF(311, 288, 70, 24));
+        int dropped = 0;
+        int admitted = 0;
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            const QString id = QString::number(i);
+            const bool certain = layout.certainlyDropped(id, points[i]);
+            dropped += certain;
+            for (double width : {12.0, 47.0, 110.0}) {
+                ScopeTagLayout trial = layout;
+                const bool taken =
+                    trial.admit(id, ScopeTagLayout::tagRect(points[i], width, center, radius));
+                QVERIFY2(!(certain && taken), qPrintable(id));
+            }
+            // Let some in, so that later ones also meet tags already placed.
+            if (!certain &&
+                layout.admit(id, ScopeTagLayout::tagRect(points[i], 47, center, radius)))
+                ++admitted;
+        }
+        QVERIFY(dropped > 20);
+        QVERIFY(admitted > 3);
+        if (layout.isFull())
+            QVERIFY(layout.certainlyDropped(u"any"_qs, center));
+    }
+
     void followedReservationKeepsOthersAway()
     {
         ScopeTagLayout layout(QPointF(300, 300), 200);
