@@ -43,14 +43,15 @@ void GlyphCache::clear()
     m_bytes = 0;
 }
 
-const QImage &GlyphCache::image(const Key &key, AircraftSilhouette silhouette, double scale,
-                                double dpr, const QColor &fill, const QColor &stroke)
+const GlyphCache::Entry &GlyphCache::image(const Key &key, AircraftSilhouette silhouette,
+                                           double scale, double dpr, const QColor &fill,
+                                           const QColor &stroke)
 {
     ++m_useCounter;
     auto found = m_entries.find(key);
     if (found != m_entries.end()) {
         found->lastUse = m_useCounter;
-        return found->image;
+        return *found;
     }
 
     const bool rotor = key.rotor != 0;
@@ -79,8 +80,8 @@ const QImage &GlyphCache::image(const Key &key, AircraftSilhouette silhouette, d
     m_bytes += image.sizeInBytes();
     if (m_bytes > m_budget)
         evict();
-    auto inserted = m_entries.insert(key, Entry{std::move(image), m_useCounter});
-    return inserted->image;
+    auto inserted = m_entries.insert(key, Entry{std::move(image), side, m_useCounter});
+    return *inserted;
 }
 
 void GlyphCache::evict()
@@ -101,16 +102,16 @@ void GlyphCache::evict()
     }
 }
 
-QRectF GlyphCache::blit(QPainter &painter, const QImage &image, QPointF center, double dpr)
+QRectF GlyphCache::blit(QPainter &painter, const Entry &entry, QPointF center, double dpr)
 {
     // Snap the top-left corner to a device pixel so the blit is a plain copy.
     const QPointF offset = painter.transform().map(QPointF(0, 0));
-    const double halfDevice = image.width() / 2.0;
+    const double halfDevice = entry.side / 2.0;
     const double left = std::round((center.x() + offset.x()) * dpr - halfDevice) / dpr;
     const double top = std::round((center.y() + offset.y()) * dpr - halfDevice) / dpr;
     const QPointF at(left - offset.x(), top - offset.y());
-    painter.drawImage(at, image);
-    return QRectF(at, QSizeF(image.width() / dpr, image.height() / dpr));
+    painter.drawImage(at, entry.image);
+    return QRectF(at, QSizeF(entry.side / dpr, entry.side / dpr));
 }
 
 QRectF GlyphCache::draw(QPainter &painter, AircraftSilhouette silhouette, QPointF center,

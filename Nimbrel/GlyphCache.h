@@ -53,12 +53,13 @@ private:
     struct Entry
     {
         QImage image;
+        int side = 0; // in device pixels; the image is square
         quint64 lastUse = 0;
     };
 
-    const QImage &image(const Key &key, AircraftSilhouette silhouette, double scale, double dpr,
-                        const QColor &fill, const QColor &stroke);
-    QRectF blit(QPainter &painter, const QImage &image, QPointF center, double dpr);
+    const Entry &image(const Key &key, AircraftSilhouette silhouette, double scale, double dpr,
+                       const QColor &fill, const QColor &stroke);
+    QRectF blit(QPainter &painter, const Entry &entry, QPointF center, double dpr);
     void evict();
 
     QHash<Key, Entry> m_entries;

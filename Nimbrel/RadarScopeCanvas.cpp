@@ -133,9 +133,9 @@ size_t qHash(const TagKey &key, size_t seed = 0) noexcept
 
 } // namespace
 
-// Tags as images, one per pair of texts and look; the ones not used for a
-// while are dropped.
-struct RadarScopeCanvas::TagImages
+// Tags as images, one per pair of texts and look, and the texts of each
+// aircraft's tag; what is not used for a while is dropped.
+struct RadarScopeCanvas::TagCache
 {
     struct Entry
     {
@@ -143,19 +143,64 @@ struct RadarScopeCanvas::TagImages
         quint64 lastFrame = 0;
     };
     QHash<TagKey, Entry> entries;
+
+    // The texts last built for each aircraft, with what they were built from.
+    // Numbers are compared as they are shown: rounded to whole feet and whole
+    // speed units, halves away from zero.
+    struct Texts
+    {
+        QString typeCode;
+        QString flightNumber;
+        QString callsign;
+        double altitudeShown = 0;
+        double speedShown = 0;
+        SpeedUnit speedUnit = SpeedUnit::knots;
+        bool followed = false;
+        ScopeTagLayout::Texts texts;
+        quint64 lastFrame = 0;
+    };
+    QHash<QString, Texts> texts;
+
     quint64 frame = 0;
     static constexpr qsizetype keep = 256;
     static constexpr quint64 idleFrames = 120;
 
+    const ScopeTagLayout::Texts &textsFor(const SmoothedAircraft &a, bool followed,
+                                          SpeedUnit speedUnit)
+    {
+        const double altitudeShown = std::round(a.renderAltFt);
+        const double speedShown = std::round(speedUnit.convert(a.renderSpeedKts));
+        Texts &memo = texts[a.id];
+        memo.lastFrame = frame;
+        if (memo.texts.line2.isEmpty() || memo.altitudeShown != altitudeShown ||
+            memo.speedShown != speedShown || memo.speedUnit != speedUnit ||
+            memo.followed != followed || memo.typeCode != a.typeCode ||
+            (followed && (memo.flightNumber != a.flightNumber || memo.callsign != a.callsign))) {
+            memo.texts = ScopeTagLayout::tagTexts(a, followed, speedUnit);
+            memo.typeCode = a.typeCode;
+            memo.flightNumber = a.flightNumber;
+            memo.callsign = a.callsign;
+            memo.altitudeShown = altitudeShown;
+            memo.speedShown = speedShown;
+            memo.speedUnit = speedUnit;
+            memo.followed = followed;
+        }
+        return memo.texts;
+    }
+
     void endFrame()
     {
         ++frame;
-        if (entries.size() <= keep)
-            return;
-        entries.removeIf(
-            [&](const auto &item) { return item.value().lastFrame + idleFrames < frame; });
-        if (entries.size() > 2 * keep)
-            entries.clear();
+        const auto idle = [&](const auto &item) {
+            return item.value().lastFrame + idleFrames < frame;
+        };
+        if (entries.size() > keep) {
+            entries.removeIf(idle);
+            if (entries.size() > 2 * keep)
+                entries.clear();
+        }
+        if (texts.size() > 8 * keep)
+            texts.removeIf(idle);
     }
 };
 
@@ -580,7 +625,7 @@ void RadarScopeCanvas::drawTag(QPainter &painter, const QRectF &rect,
                                const Fonts &fonts)
 {
     if (!m_tags)
-        m_tags = std::make_unique<TagImages>();
+        m_tags = std::make_unique<TagCache>();
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     constexpr double margin = 2; // room for the outline's antialiasing
     TagKey key{texts.line1,     texts.line2, rect.width(), followed, int(std::lround(dpr * 1000)),
@@ -618,7 +663,7 @@ void RadarScopeCanvas::drawTag(QPainter &painter, const QRectF &rect,
             drawLeading(p, fonts.tagLine2, RadarPalette::textSecond, QPointF(5, middle + 5.2),
                         texts.line2);
         }
-        found = m_tags->entries.insert(key, TagImages::Entry{std::move(image), 0});
+        found = m_tags->entries.insert(key, TagCache::Entry{std::move(image), 0});
     }
     found->lastFrame = m_tags->frame;
 
@@ -671,6 +716,9 @@ void RadarScopeCanvas::paintAircraft(QPainter &painter, const RadarScene &scene,
     // 10. Pre-pass: every aircraft's box; the followed tag reserves its place.
     // Ranks for step 11: 2 followed, 1 hovered, 0 otherwise.
     ScopeTagLayout &layout = m_layout;
+    if (!m_tags)
+        m_tags = std::make_unique<TagCache>();
+    TagCache &tags = *m_tags;
     layout.reset(c, r, QRectF(QPointF(0, 0), scene.canvasSize));
     const size_t count = size_t(visible.size());
     m_points.resize(count);
@@ -687,7 +735,7 @@ void RadarScopeCanvas::paintAircraft(QPainter &painter, const RadarScene &scene,
             m_ranks[i] = 2;
             anyRanked = true;
             if (!followedTexts) {
-                followedTexts = ScopeTagLayout::tagTexts(a, true, scene.speedUnit);
+                followedTexts = tags.textsFor(a, true, scene.speedUnit);
                 followedTag =
                     ScopeTagLayout::tagRect(p, ScopeTagLayout::tagWidth(*followedTexts), c, r);
                 layout.reserveFollowedTag(followedTag);
@@ -740,7 +788,7 @@ void RadarScopeCanvas::paintAircraft(QPainter &painter, const RadarScene &scene,
         }
         if (!scene.showCompactTags || layout.certainlyDropped(a.id, p))
             continue;
-        const ScopeTagLayout::Texts texts = ScopeTagLayout::tagTexts(a, false, scene.speedUnit);
+        const ScopeTagLayout::Texts &texts = tags.textsFor(a, false, scene.speedUnit);
         const QRectF rect = ScopeTagLayout::tagRect(p, ScopeTagLayout::tagWidth(texts), c, r);
         if (layout.admit(a.id, rect)) {
             drawTag(painter, rect, texts, false, fonts);

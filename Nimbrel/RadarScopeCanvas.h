@@ -103,7 +103,7 @@ private:
     struct Fonts;
     struct LayerKey;
     struct TrailLayer;
-    struct TagImages;
+    struct TagCache;
 
     void paintBackdrop(QPainter &painter, const RadarScene &scene, const Fonts &fonts) const;
     void paintMapLayer(QPainter &painter, const RadarScene &scene, const Fonts &fonts) const;
@@ -131,7 +131,7 @@ private:
     QImage m_base;     // the backdrop with airports and the user's position
     QImage m_outside;  // the backdrop outside the disc only, built when first needed
     std::unique_ptr<TrailLayer> m_trail;
-    std::unique_ptr<TagImages> m_tags;
+    std::unique_ptr<TagCache> m_tags;
     QImage m_followedRing;
     QImage m_hoverRing;
 

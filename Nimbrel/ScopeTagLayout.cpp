@@ -179,12 +179,14 @@ bool ScopeTagLayout::certainlyDropped(const QString &id, QPointF aircraftPt) con
 bool ScopeTagLayout::cornersInside(const QRectF &rect) const
 {
     const double limit = m_radius - 5;
-    for (const QPointF &corner :
-         {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()}) {
-        if (!(std::hypot(corner.x() - m_center.x(), corner.y() - m_center.y()) <= limit))
-            return false;
-    }
-    return true;
+    if (!(limit >= 0))
+        return false;
+    // The corner farthest from the centre decides.
+    const double dx =
+        std::max(std::abs(rect.left() - m_center.x()), std::abs(rect.right() - m_center.x()));
+    const double dy =
+        std::max(std::abs(rect.top() - m_center.y()), std::abs(rect.bottom() - m_center.y()));
+    return dx * dx + dy * dy <= limit * limit;
 }
 
 bool ScopeTagLayout::admit(const QString &id, const QRectF &tagRect)
