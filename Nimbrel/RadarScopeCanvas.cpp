@@ -11,11 +11,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
-#include <QRegion>
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <numeric>
 #include <vector>
 
@@ -832,27 +830,58 @@ void RadarScopeCanvas::restoreOutsideDisc(QPainter &painter, const RadarScene &s
         return;
     const QImage &outside = outsideLayer(scene);
     const double dpr = outside.devicePixelRatio();
-    QRegion region;
+
+    // Mark the tiles of the layer that anything crossing the rim touched, so
+    // that every pixel is put back at most once.
+    constexpr int tile = 16;
+    const int columns = (outside.width() + tile - 1) / tile;
+    const int rows = (outside.height() + tile - 1) / tile;
+    m_rimTiles.assign(size_t(columns) * size_t(rows), 0);
     for (const QRectF &rect : m_rimRects) {
-        const QRect device(
-            QPoint(int(std::floor(rect.left() * dpr)) - 1, int(std::floor(rect.top() * dpr)) - 1),
-            QPoint(int(std::ceil(rect.right() * dpr)), int(std::ceil(rect.bottom() * dpr))));
-        region += device.intersected(outside.rect());
+        const QRect device =
+            QRect(QPoint(int(std::floor(rect.left() * dpr)) - 1,
+                         int(std::floor(rect.top() * dpr)) - 1),
+                  QPoint(int(std::ceil(rect.right() * dpr)), int(std::ceil(rect.bottom() * dpr))))
+                .intersected(outside.rect());
+        if (device.isEmpty())
+            continue;
+        for (int row = device.top() / tile; row <= device.bottom() / tile; ++row)
+            for (int column = device.left() / tile; column <= device.right() / tile; ++column)
+                m_rimTiles[size_t(row) * size_t(columns) + size_t(column)] = 1;
     }
-    // The square inscribed in the disc is inside it everywhere: nothing to put back.
-    const double half = (scene.radiusPx - 2) / std::numbers::sqrt2 * dpr;
-    if (half > 2) {
-        const QPointF c = scene.centerPt * dpr;
-        region -=
-            QRect(QPoint(int(std::ceil(c.x() - half)), int(std::ceil(c.y() - half))),
-                  QPoint(int(std::floor(c.x() + half)) - 1, int(std::floor(c.y() + half)) - 1));
-    }
+
+    // A tile wholly inside the disc needs nothing.
+    const QPointF c = scene.centerPt * dpr;
+    const double inside = (scene.radiusPx - 1.5) * dpr;
+    const auto insideDisc = [&](const QRect &r) {
+        const double dx = std::max(std::abs(r.left() - c.x()), std::abs(r.right() + 1 - c.x()));
+        const double dy = std::max(std::abs(r.top() - c.y()), std::abs(r.bottom() + 1 - c.y()));
+        return inside > 0 && dx * dx + dy * dy <= inside * inside;
+    };
+
     // Over the unclipped picture the outside layer (transparent inside the
-    // disc, its antialiased edge partly so) leaves what a clip would have left.
-    for (const QRect &device : region)
-        painter.drawImage(
-            QRectF(device.x() / dpr, device.y() / dpr, device.width() / dpr, device.height() / dpr),
-            outside, QRectF(device));
+    // disc, its antialiased edge partly so) leaves what a clip would have
+    // left. One blit per run of marked tiles in a row.
+    const auto restore = [&](const QRect &device) {
+        const QRect d = device.intersected(outside.rect());
+        if (!d.isEmpty())
+            painter.drawImage(QRectF(d.x() / dpr, d.y() / dpr, d.width() / dpr, d.height() / dpr),
+                              outside, QRectF(d));
+    };
+    for (int row = 0; row < rows; ++row) {
+        int runStart = -1;
+        for (int column = 0; column <= columns; ++column) {
+            const bool marked = column < columns &&
+                                m_rimTiles[size_t(row) * size_t(columns) + size_t(column)] != 0 &&
+                                !insideDisc(QRect(column * tile, row * tile, tile, tile));
+            if (marked && runStart < 0)
+                runStart = column;
+            if (!marked && runStart >= 0) {
+                restore(QRect(runStart * tile, row * tile, (column - runStart) * tile, tile));
+                runStart = -1;
+            }
+        }
+    }
 }
 
 void RadarScopeCanvas::drawRadarCanvas(QPainter &painter, const RadarScene &scene)

@@ -144,4 +144,5 @@ private:
     QPointF m_rimCenter;
     double m_rimInside = 0; // anything within this distance of the centre is inside the disc
     std::vector<QRectF> m_rimRects;
+    std::vector<quint8> m_rimTiles;
 };

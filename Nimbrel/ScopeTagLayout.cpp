@@ -111,7 +111,8 @@ void ScopeTagLayout::buildIndex() const
         m_cellStart[c] += m_cellStart[c - 1]; // now the end of each cell
     m_cellItems.resize(m_aircraft.size());
     for (size_t i = m_aircraft.size(); i-- > 0;)
-        m_cellItems[size_t(--m_cellStart[size_t(m_cellOf[i])])] = int(i); // back to its start
+        m_cellItems[size_t(--m_cellStart[size_t(m_cellOf[i])])] = // back to its start
+            {m_aircraft[i].x, m_aircraft[i].y, int(i)};
     m_indexValid = true;
 }
 
@@ -134,10 +135,10 @@ bool ScopeTagLayout::blockedByAircraft(const QString &id, const QRectF &rect) co
         const int begin = m_cellStart[first + size_t(c0)];
         const int end = m_cellStart[first + size_t(c1) + 1];
         for (int k = begin; k < end; ++k) {
-            const AircraftBox &other = m_aircraft[size_t(m_cellItems[size_t(k)])];
+            const CellEntry &other = m_cellItems[size_t(k)];
             if (overlaps(other.x - boxHalf, other.y - boxHalf, other.x + boxHalf, other.y + boxHalf,
                          rect) &&
-                other.id != id)
+                m_aircraft[size_t(other.index)].id != id)
                 return true;
         }
     }

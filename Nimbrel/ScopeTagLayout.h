@@ -86,9 +86,15 @@ private:
         double y = 0;
     };
     std::vector<AircraftBox> m_aircraft;
-    mutable std::vector<int> m_cellStart; // per cell, into m_cellItems; one extra at the end
-    mutable std::vector<int> m_cellItems; // aircraft indices, grouped by cell
-    mutable std::vector<int> m_cellOf;    // per aircraft
+    struct CellEntry
+    {
+        double x = 0; // centre
+        double y = 0;
+        int index = 0; // into m_aircraft
+    };
+    mutable std::vector<int> m_cellStart;       // per cell, into m_cellItems; one extra at the end
+    mutable std::vector<CellEntry> m_cellItems; // grouped by cell
+    mutable std::vector<int> m_cellOf;          // per aircraft
     mutable bool m_indexValid = false;
     QRectF m_gridBounds;
     int m_columns = 0;
