@@ -837,6 +837,8 @@ void RadarScopeCanvas::restoreOutsideDisc(QPainter &painter, const RadarScene &s
     const int columns = (outside.width() + tile - 1) / tile;
     const int rows = (outside.height() + tile - 1) / tile;
     m_rimTiles.assign(size_t(columns) * size_t(rows), 0);
+    int firstRow = rows;
+    int lastRow = -1;
     for (const QRectF &rect : m_rimRects) {
         const QRect device =
             QRect(QPoint(int(std::floor(rect.left() * dpr)) - 1,
@@ -845,6 +847,8 @@ void RadarScopeCanvas::restoreOutsideDisc(QPainter &painter, const RadarScene &s
                 .intersected(outside.rect());
         if (device.isEmpty())
             continue;
+        firstRow = std::min(firstRow, device.top() / tile);
+        lastRow = std::max(lastRow, device.bottom() / tile);
         for (int row = device.top() / tile; row <= device.bottom() / tile; ++row)
             for (int column = device.left() / tile; column <= device.right() / tile; ++column)
                 m_rimTiles[size_t(row) * size_t(columns) + size_t(column)] = 1;
@@ -868,7 +872,7 @@ void RadarScopeCanvas::restoreOutsideDisc(QPainter &painter, const RadarScene &s
             painter.drawImage(QRectF(d.x() / dpr, d.y() / dpr, d.width() / dpr, d.height() / dpr),
                               outside, QRectF(d));
     };
-    for (int row = 0; row < rows; ++row) {
+    for (int row = firstRow; row <= lastRow; ++row) {
         int runStart = -1;
         for (int column = 0; column <= columns; ++column) {
             const bool marked = column < columns &&

@@ -167,7 +167,7 @@ bool ScopeTagLayout::certainlyDropped(const QString &id, QPointF aircraftPt) con
             return true;
         const QRectF grown = rect.adjusted(-3, -2, 3, 2);
         for (const QRectF &taken : m_tagBoxes) {
-            if (grown.intersects(taken))
+            if (overlaps(taken.left(), taken.top(), taken.right(), taken.bottom(), grown))
                 return true;
         }
         return blockedByAircraft(id, rect);
@@ -198,7 +198,7 @@ bool ScopeTagLayout::admit(const QString &id, const QRectF &tagRect)
         return false;
     const QRectF grown = tagRect.adjusted(-3, -2, 3, 2);
     for (const QRectF &taken : m_tagBoxes) {
-        if (grown.intersects(taken))
+        if (overlaps(taken.left(), taken.top(), taken.right(), taken.bottom(), grown))
             return false;
     }
     if (blockedByAircraft(id, tagRect))
