@@ -208,6 +208,45 @@ void BM_ScopeFrameRatio(benchmark::State &state)
     state.counters["ratio"] = frameTotal / floorTotal;
 }
 
+void BM_ScopeMapOnly(benchmark::State &state)
+{
+    // The part of every frame that does not depend on the aircraft: the map
+    // layer put on the canvas, against clearing the canvas (the floor's share).
+    Fixture fixture = makeFixture(10);
+    fixture.scene.visible.clear();
+    fixture.scene.followedAircraftID.reset();
+    fixture.scene.followedAircraft.reset();
+    fixture.scene.followedDetails.reset();
+    fixture.scene.hoveredAircraftID.reset();
+    QImage target(1120, 750, QImage::Format_ARGB32_Premultiplied);
+    RadarScopeCanvas canvas;
+    {
+        QPainter painter(&target);
+        canvas.drawRadarCanvas(painter, fixture.scene);
+    }
+    double mapTotal = 0;
+    double clearTotal = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        {
+            QPainter painter(&target);
+            canvas.drawRadarCanvas(painter, fixture.scene);
+        }
+        mapTotal +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        start = std::chrono::steady_clock::now();
+        target.fill(RadarPalette::windowBg);
+        clearTotal +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    const double n = double(state.iterations());
+    state.counters["map_ms"] = mapTotal / n;
+    state.counters["clear_ms"] = clearTotal / n;
+}
+
 void BM_ScopeColdFrame(benchmark::State &state)
 {
     // The first frame after start: every glyph image and the map layer are built.
@@ -224,6 +263,7 @@ void BM_ScopeColdFrame(benchmark::State &state)
 
 BENCHMARK(BM_ScopeFrame)->Arg(100)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScopeFrameRatio)->Arg(100)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScopeMapOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScopeColdFrame)->Arg(1500)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
