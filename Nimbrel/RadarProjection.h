@@ -19,58 +19,26 @@ struct RadarProjection
     double radiusPx = 60;
 
     // The projection with everything that depends on the centre alone worked
-    // out once, for projecting many points in one frame. Same haversine
-    // distance and initial bearing as GeoMath::distanceMiles and
-    // GeoMath::bearingRadians; the bearing's sine and cosine come straight
-    // from its two atan2 arguments instead of going through the angle.
+    // out once, for projecting many points in one frame.
     class Prepared
     {
     public:
         explicit Prepared(const RadarProjection &p)
-            : m_lat1(p.centerLat), m_lon1(p.centerLon), m_sinPhi1(std::sin(p.centerLat * degToRad)),
-              m_cosPhi1(std::cos(p.centerLat * degToRad)),
-              m_pxPerRadian(GeoMath::earthRadiusMiles / std::max(p.radiusMiles, 0.5) * p.radiusPx),
-              m_cx(p.centerPt.x()), m_cy(p.centerPt.y())
+            : m_origin(p.centerLat, p.centerLon),
+              m_pxPerMile(p.radiusPx / std::max(p.radiusMiles, 0.5)), m_cx(p.centerPt.x()),
+              m_cy(p.centerPt.y())
         {}
 
         QPointF project(double lat, double lon) const
         {
-            const double phi2 = lat * degToRad;
-            const double halfDPhi = (lat - m_lat1) * degToRad / 2;
-            const double halfDLambda = (lon - m_lon1) * degToRad / 2;
-            const double sinHalfPhi = std::sin(halfDPhi);
-            const double sinHalfLambda = std::sin(halfDLambda);
-            const double cosHalfLambda = std::cos(halfDLambda);
-            const double sinPhi2 = std::sin(phi2);
-            const double cosPhi2 = std::cos(phi2);
-
-            // Distance (haversine), as an angle.
-            const double a =
-                sinHalfPhi * sinHalfPhi + m_cosPhi1 * cosPhi2 * sinHalfLambda * sinHalfLambda;
-            const double c =
-                2 * std::atan2(std::sqrt(std::max(a, 0.0)), std::sqrt(std::max(1 - a, 0.0)));
-
-            // Initial bearing: atan2(y, x), clockwise from north.
-            const double sinDLambda = 2 * sinHalfLambda * cosHalfLambda;
-            const double cosDLambda = 1 - 2 * sinHalfLambda * sinHalfLambda;
-            const double y = sinDLambda * cosPhi2;
-            const double x = m_cosPhi1 * sinPhi2 - m_sinPhi1 * cosPhi2 * cosDLambda;
-            const double h = std::sqrt(x * x + y * y);
-            // atan2(0, 0) is north; the point is then the centre itself (or its antipode).
-            const double sinB = h > 0 ? y / h : 0.0;
-            const double cosB = h > 0 ? x / h : (std::isnan(h) ? h : 1.0);
-
-            const double k = c * m_pxPerRadian;
-            return {m_cx + k * sinB, m_cy - k * cosB};
+            const GeoMath::Origin::Offset offset = m_origin.offsetTo(lat, lon);
+            const double k = offset.distanceMiles * m_pxPerMile;
+            return {m_cx + k * offset.sinBearing, m_cy - k * offset.cosBearing};
         }
 
     private:
-        static constexpr double degToRad = 0.017453292519943295;
-        double m_lat1;
-        double m_lon1;
-        double m_sinPhi1;
-        double m_cosPhi1;
-        double m_pxPerRadian;
+        GeoMath::Origin m_origin;
+        double m_pxPerMile;
         double m_cx;
         double m_cy;
     };

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void compass();
     void boundingBox_data();
     void boundingBox();
+    void originAgreesWithDistanceAndBearing();
 };
 
 void tst_GeoMath::distance_data()
@@ -131,6 +132,31 @@ void tst_GeoMath::boundingBox()
     QCOMPARE(box.south, south);
     QVERIFY(std::abs(box.west - west) < 1e-12);
     QVERIFY(std::abs(box.east - east) < 1e-12);
+}
+
+void tst_GeoMath::originAgreesWithDistanceAndBearing()
+{
+    const double centers[][2] = {{37.36, -121.93}, {0, 179.5}, {-33.9, 151.2}, {89.5, 10}};
+    const double offsets[][2] = {{0, 0}, {0.5, 0.5}, {-1.2, 0.1}, {2, -3}, {0, 0.3}, {-0.01, 0}};
+    for (const auto &c : centers) {
+        const GeoMath::Origin origin(c[0], c[1]);
+        for (const auto &o : offsets) {
+            const double lat = c[0] + o[0];
+            const double lon = c[1] + o[1];
+            const auto offset = origin.offsetTo(lat, lon);
+            const double d = GeoMath::distanceMiles(c[0], c[1], lat, lon);
+            const double b = GeoMath::bearingRadians(c[0], c[1], lat, lon);
+            QVERIFY(std::abs(offset.distanceMiles - d) < 1e-9);
+            // Compare as east/north displacements so that north (0 vs 2π) is one direction.
+            QVERIFY(std::abs(d * offset.sinBearing - d * std::sin(b)) < 1e-9);
+            QVERIFY(std::abs(d * offset.cosBearing - d * std::cos(b)) < 1e-9);
+        }
+    }
+    // The origin itself is north, as atan2(0, 0) is.
+    const auto self = GeoMath::Origin(10, 20).offsetTo(10, 20);
+    QCOMPARE(self.distanceMiles, 0.0);
+    QCOMPARE(self.sinBearing, 0.0);
+    QCOMPARE(self.cosBearing, 1.0);
 }
 
 QTEST_APPLESS_MAIN(tst_GeoMath)
