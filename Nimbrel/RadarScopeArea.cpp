@@ -82,10 +82,21 @@ public:
     }
 
 protected:
+public:
+    // The list the window read for this frame; without one the region reads
+    // the view model itself.
+    void setVisibleAircraft(const QList<PositionedAircraft> &visible)
+    {
+        m_visible = visible;
+        update();
+    }
+
+protected:
+
     void paintEvent(QPaintEvent *) override
     {
         const ScopeGeometry geometry = ScopeGeometry::forSize(QSizeF(size()));
-        const QList<PositionedAircraft> visible = m_model.visibleAircraft();
+        const QList<PositionedAircraft> visible = currentVisible();
         RadarScene scene;
         scene.canvasSize = QSizeF(size());
         scene.centerPt = geometry.centerPt;
@@ -119,7 +130,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override
     {
         const ScopeHitTest::HoverTarget target = ScopeHitTest::hoverTarget(
-            projection(), m_model.visibleAircraft(), m_model.nearbyAirports(),
+            projection(), currentVisible(), m_model.nearbyAirports(),
             m_model.showAirports(), event->position());
         m_model.setHoveredAircraftID(target.aircraftID);
         m_model.setHoveredAirportID(target.airportID);
@@ -145,7 +156,7 @@ protected:
         m_pressPosition.reset();
         if (!ScopeHitTest::isClick(translation))
             return; // a drag
-        m_model.selectAircraft(ScopeHitTest::clickSelection(projection(), m_model.visibleAircraft(),
+        m_model.selectAircraft(ScopeHitTest::clickSelection(projection(), currentVisible(),
                                                             m_model.followedAircraftID(),
                                                             event->position()));
     }
@@ -162,6 +173,11 @@ protected:
     }
 
 private:
+    QList<PositionedAircraft> currentVisible() const
+    {
+        return m_visible ? *m_visible : m_model.visibleAircraft();
+    }
+
     RadarProjection projection() const
     {
         const ScopeGeometry geometry = ScopeGeometry::forSize(QSizeF(size()));
@@ -277,6 +293,7 @@ private:
     RadarViewModel &m_model;
     RadarScopeCanvas m_canvas;
     std::optional<QPointF> m_pressPosition;
+    std::optional<QList<PositionedAircraft>> m_visible;
 };
 
 // A one-pixel line in the border colour.
@@ -356,4 +373,9 @@ void RadarScopeArea::refreshFooter()
 {
     m_status->setText(m_model.feedStatus());
     m_hint->setText(m_model.followedAircraftID() ? followingHint() : idleHint());
+}
+
+void RadarScopeArea::setVisibleAircraft(const QList<PositionedAircraft> &visible)
+{
+    static_cast<ScopeRegion *>(m_scope)->setVisibleAircraft(visible);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "PositionedAircraft.h"
+
+#include <QList>
 #include <QWidget>
 
 class RadarViewModel;
@@ -19,6 +22,11 @@ public:
 
     // The scope region alone (for tests and snapshots).
     QWidget *scopeRegion() const { return m_scope; }
+
+    // Draw this list (the view model's visibleAircraft as read once for the
+    // current frame) instead of reading it again; hover and clicks are tested
+    // against it too, so they match what is on screen.
+    void setVisibleAircraft(const QList<PositionedAircraft> &visible);
 
     static QString followingHint();
     static QString idleHint();

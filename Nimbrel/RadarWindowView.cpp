@@ -70,6 +70,7 @@ void RadarWindowView::refresh()
         if (entry.aircraft.silhouette.isHelicopter())
             ++heliCount;
     }
+    m_scopeArea->setVisibleAircraft(visible);
     m_sidebar->refresh(visible, int(visible.size()) - heliCount, heliCount);
 }
 
