@@ -717,16 +717,41 @@ struct CellContext
     std::vector<const AirportRecord *> airlinerAirports;  // tier 2 or better
 };
 
-const AirportRecord &farAirport(Rng &rng, double lat, double lon, std::string_view notCode)
+// How far an airliner of this class plausibly flies: regional types stay
+// within a short hop, narrowbodies within a continent, heavies go anywhere.
+double routeRangeMiles(const SimFlight &f)
+{
+    if (f.category == "A2")
+        return 900;
+    if (f.category == "A5")
+        return 8000;
+    return 2800;
+}
+
+// A major airport more than 250 miles away and within `maxMiles` when the
+// draws find one; otherwise the nearest qualifying one drawn.
+const AirportRecord &farAirport(Rng &rng, double lat, double lon, std::string_view notCode,
+                                double maxMiles)
 {
     const auto &majors = SimAirports::majorAirports();
-    for (int attempt = 0; attempt < 12; ++attempt) {
+    const AirportRecord *nearest = nullptr;
+    double nearestMiles = 0;
+    for (int attempt = 0; attempt < 32; ++attempt) {
         const AirportRecord &a =
             majors[static_cast<size_t>(rng.below(static_cast<int>(majors.size())))];
-        if (a.code.toStdString() != notCode && GeoMath::distanceMiles(lat, lon, a.lat, a.lon) > 250)
+        if (a.code.toStdString() == notCode)
+            continue;
+        const double miles = GeoMath::distanceMiles(lat, lon, a.lat, a.lon);
+        if (miles <= 250)
+            continue;
+        if (miles <= maxMiles)
             return a;
+        if (!nearest || miles < nearestMiles) {
+            nearest = &a;
+            nearestMiles = miles;
+        }
     }
-    return majors.front();
+    return nearest ? *nearest : majors.front();
 }
 
 double runwayHeading(const CellContext &ctx, const AirportRecord &airport)
@@ -802,7 +827,7 @@ void buildDeparture(SimFlight &f, Rng &rng, const CellContext &ctx, const Airpor
     f.kind = SimAircraftKind::departure;
     airlinerIdentity(f, rng, ctx.region);
     const AirportRecord &destination =
-        farAirport(rng, airport.lat, airport.lon, airport.code.toStdString());
+        farAirport(rng, airport.lat, airport.lon, airport.code.toStdString(), routeRangeMiles(f));
     f.originCode = airport.code.toStdString();
     f.destinationCode = destination.code.toStdString();
 
@@ -843,7 +868,7 @@ void buildArrival(SimFlight &f, Rng &rng, const CellContext &ctx, const AirportR
     f.kind = SimAircraftKind::arrival;
     airlinerIdentity(f, rng, ctx.region);
     const AirportRecord &origin =
-        farAirport(rng, airport.lat, airport.lon, airport.code.toStdString());
+        farAirport(rng, airport.lat, airport.lon, airport.code.toStdString(), routeRangeMiles(f));
     f.originCode = origin.code.toStdString();
     f.destinationCode = airport.code.toStdString();
 
@@ -889,14 +914,15 @@ void buildOverflight(SimFlight &f, Rng &rng, const CellContext &ctx, double appe
     airlinerIdentity(f, rng, ctx.region);
     const double lat = ctx.south + rng.uniform();
     const double lon = ctx.west + rng.uniform();
-    const AirportRecord &destination = farAirport(rng, lat, lon, {});
+    const AirportRecord &destination = farAirport(rng, lat, lon, {}, routeRangeMiles(f));
     const double course =
         GeoMath::bearingRadians(lat, lon, destination.lat, destination.lon) * radToDeg;
     // The origin lies behind: the best aligned of a few far airports.
     const AirportRecord *origin = nullptr;
     double bestMisalignment = 360;
     for (int i = 0; i < 8; ++i) {
-        const AirportRecord &candidate = farAirport(rng, lat, lon, destination.code.toStdString());
+        const AirportRecord &candidate =
+            farAirport(rng, lat, lon, destination.code.toStdString(), routeRangeMiles(f));
         const double back =
             GeoMath::bearingRadians(lat, lon, candidate.lat, candidate.lon) * radToDeg;
         const double misalignment = std::abs(signedDelta(course + 180.0, back));
@@ -1015,7 +1041,8 @@ void buildGroundAircraft(SimFlight &f, Rng &rng, const CellContext &ctx,
     f.kind = SimAircraftKind::groundAircraft;
     airlinerIdentity(f, rng, ctx.region);
     f.originCode = airport.code.toStdString();
-    f.destinationCode = farAirport(rng, airport.lat, airport.lon, f.originCode).code.toStdString();
+    f.destinationCode =
+        farAirport(rng, airport.lat, airport.lon, f.originCode, routeRangeMiles(f)).code.toStdString();
     const double offsetNm = rng.range(0.1, 1.0);
     const Vec offset = unit(rng.range(0, 360));
     f.originLat = airport.lat + offset.north * offsetNm / 60.0;
