@@ -144,8 +144,10 @@ std::optional<QString> readText(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = file.read(maxFileBytes + 1);
-    if (bytes.size() > maxFileBytes)
+    // Ask for one byte more than the file had, so a file growing meanwhile is
+    // still caught by the cap without reserving the whole cap up front.
+    const QByteArray bytes = file.read(std::min(info.size(), maxFileBytes) + 1);
+    if (bytes.size() > maxFileBytes || file.bytesAvailable() > 0)
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8);
     QString text = decoder.decode(bytes);
