@@ -282,6 +282,7 @@ QPainterPath helicopterBodyPath()
     path.quadTo(-2.6, 0.4, -2.65, -3.2);
     path.quadTo(-2.55, -7.6, 0, -8.6);
     path.closeSubpath();
+    path.setFillRule(Qt::WindingFill);
     return path;
 }
 
@@ -336,27 +337,39 @@ void drawRotor(QPainter &painter, double rotorPhase, const QColor &fillColor,
 
 QPainterPath shapePath(AircraftSilhouette silhouette)
 {
+    QPainterPath path;
     switch (silhouette) {
     case AircraftSilhouette::heavyQuad:
-        return heavyQuadPath();
+        path = heavyQuadPath();
+        break;
     case AircraftSilhouette::widebody:
-        return widebodyPath();
+        path = widebodyPath();
+        break;
     case AircraftSilhouette::narrowbody:
-        return narrowbodyPath();
+        path = narrowbodyPath();
+        break;
     case AircraftSilhouette::regionalBizJet:
-        return regionalBizJetPath();
+        path = regionalBizJetPath();
+        break;
     case AircraftSilhouette::turboprop:
-        return turbopropPath();
+        path = turbopropPath();
+        break;
     case AircraftSilhouette::lightProp:
-        return lightPropPath();
+        path = lightPropPath();
+        break;
     case AircraftSilhouette::glider:
-        return gliderPath();
+        path = gliderPath();
+        break;
     case AircraftSilhouette::fighter:
-        return fighterPath();
+        path = fighterPath();
+        break;
     case AircraftSilhouette::helicopter:
         break;
     }
-    return {};
+    // Pods run the same way as the outline: where they overlap a wing the
+    // non-zero rule paints the overlap (QPainterPath defaults to even-odd).
+    path.setFillRule(Qt::WindingFill);
+    return path;
 }
 
 double outlineWidth(AircraftSilhouette silhouette)

@@ -136,6 +136,31 @@ private Q_SLOTS:
         QCOMPARE(qAlpha(image.pixel(int(origin.x()) + 10, int(y))), 0);
     }
 
+    // A pod or nacelle that overlaps the wing runs the same way as the outline,
+    // so the non-zero rule fills the overlap: the middle of the pod, inside the
+    // wing, is fill colour, not a hole.
+    void podOverWingIsFilled_data()
+    {
+        QTest::addColumn<int>("silhouette");
+        QTest::addColumn<QPointF>("glyphPoint");
+        QTest::newRow("heavyQuad inner pod") << int(AircraftSilhouette::heavyQuad)
+                                             << QPointF(-5.225, -0.6);
+        QTest::newRow("widebody pod") << int(AircraftSilhouette::widebody) << QPointF(5.4, -0.4);
+        QTest::newRow("narrowbody pod")
+            << int(AircraftSilhouette::narrowbody) << QPointF(4.725, -0.6);
+        QTest::newRow("turboprop nacelle")
+            << int(AircraftSilhouette::turboprop) << QPointF(-4.425, -1.1);
+    }
+
+    void podOverWingIsFilled()
+    {
+        QFETCH(int, silhouette);
+        QFETCH(QPointF, glyphPoint);
+        const double scale = 6.0;
+        const QImage image = glyph(AircraftSilhouette::Value(silhouette), 0, scale);
+        QVERIFY(near(at(image, origin + glyphPoint * scale), RadarPalette::fr24Gold));
+    }
+
     void painterStateUntouched()
     {
         QImage image = blank();
