@@ -236,6 +236,17 @@ std::optional<array> arrayOfObjects(const Lookup &value)
     return list;
 }
 
+QString fixedText(double value, int decimals)
+{
+    // Room for the largest double written out in full with its decimals.
+    std::array<char, 400> buffer;
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                         std::chars_format::fixed, decimals);
+    if (ec != std::errc())
+        return QString();
+    return QString::fromLatin1(buffer.data(), qsizetype(end - buffer.data()));
+}
+
 } // namespace FeedJson
 
 using FeedJson::doubleValue;
@@ -560,7 +571,7 @@ LocationPoint labelledPoint(double lat, double lon, const QString &city, const Q
     const QLatin1StringView separator(", ");
     QString label = parts.join(separator);
     if (label.isEmpty())
-        label = QString::number(lat, 'f', 3) + separator + QString::number(lon, 'f', 3);
+        label = FeedJson::fixedText(lat, 3) + separator + FeedJson::fixedText(lon, 3);
     return LocationPoint{lat, lon, label};
 }
 

@@ -6,6 +6,8 @@
 
 #include "FlightFeedService.h"
 
+#include "FeedJson.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QMetaObject>
@@ -50,10 +52,11 @@ template<typename T> T resultOr(const QFuture<T> &future, T fallback)
     return future.result();
 }
 
-// Numbers on the wire: a point as decimal separator whatever the locale.
+// Numbers on the wire: a point as decimal separator whatever the locale,
+// rounded exactly as "%.Nf" rounds.
 QString fixed(double value, int decimals)
 {
-    return QString::number(value, 'f', decimals);
+    return FeedJson::fixedText(value, decimals);
 }
 
 bool isUsableUrl(const QUrl &url)

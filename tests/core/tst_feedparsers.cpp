@@ -64,6 +64,8 @@ private Q_SLOTS:
     void coercions();
     void normalizeHex_data();
     void normalizeHex();
+    void fixedText_data();
+    void fixedText();
 
     void nonObjectBodies_data();
     void nonObjectBodies();
@@ -164,6 +166,33 @@ void FeedParsersTest::coercions()
     const auto value = FeedJson::lookup(*root)["v"];
     QCOMPARE(FeedJson::doubleValue(value), asDouble);
     QCOMPARE(FeedJson::intValue(value), asInt);
+}
+
+void FeedParsersTest::fixedText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+
+    // Exact binary ties (odd multiples of 1/32 or 1/16) go to the even digit.
+    QTest::newRow("tie at 4 decimals, down") << 0.03125 << 4 << QStringLiteral("0.0312");
+    QTest::newRow("negative tie at 4 decimals") << -122.03125 << 4 << QStringLiteral("-122.0312");
+    QTest::newRow("tie at 4 decimals, up") << 0.09375 << 4 << QStringLiteral("0.0938");
+    QTest::newRow("tie at 3 decimals, down") << 37.0625 << 3 << QStringLiteral("37.062");
+    QTest::newRow("tie at 3 decimals, up") << 0.1875 << 3 << QStringLiteral("0.188");
+    QTest::newRow("just above a tie") << 0.0625000000001 << 3 << QStringLiteral("0.063");
+    QTest::newRow("padded with zeros") << 2.5 << 4 << QStringLiteral("2.5000");
+    QTest::newRow("negative rounding to zero") << -0.00001 << 4 << QStringLiteral("-0.0000");
+    QTest::newRow("whole degrees") << -180.0 << 3 << QStringLiteral("-180.000");
+    QTest::newRow("23 digits") << 1e22 << 3 << QStringLiteral("10000000000000000000000.000");
+}
+
+void FeedParsersTest::fixedText()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(FeedJson::fixedText(value, decimals), text);
 }
 
 void FeedParsersTest::normalizeHex_data()
@@ -917,6 +946,9 @@ void FeedParsersTest::geolocationAnswers_data()
     QTest::newRow("ipinfo no place names")
         << Provider::ipInfo << QByteArray(R"({"loc":"-33.86789,151.2"})")
         << QStringLiteral("-33.868, 151.200");
+    QTest::newRow("ipinfo coordinates on exact ties")
+        << Provider::ipInfo << QByteArray(R"({"loc":"37.0625,-122.0625"})")
+        << QStringLiteral("37.062, -122.062");
     QTest::newRow("geojs numbers")
         << Provider::geoJS
         << QByteArray(R"({"latitude":48.1,"longitude":11.5,"city":"","region":"Bavaria"})")

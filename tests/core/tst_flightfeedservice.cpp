@@ -15,6 +15,7 @@
 #include <QtConcurrent>
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <clocale>
 #include <condition_variable>
 #include <cstdio>
@@ -53,11 +54,20 @@ QByteArray fixture(const char *relative)
     return TestPaths::readFixture(QString::fromLatin1(relative));
 }
 
+// "%.3f" in the C locale's terms: to_chars rounds an exact tie to even as
+// printf does (QString::number would round it away from zero).
+QString threeDecimals(double value)
+{
+    char text[400];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
+    return QString::fromLatin1(text, qsizetype(result.ptr - text));
+}
+
 QString bounds(const GeoMath::BoundingBox &box)
 {
     return QStringLiteral("%1,%2,%3,%4")
-        .arg(QString::number(box.north, 'f', 3), QString::number(box.south, 'f', 3),
-             QString::number(box.west, 'f', 3), QString::number(box.east, 'f', 3));
+        .arg(threeDecimals(box.north), threeDecimals(box.south), threeDecimals(box.west),
+             threeDecimals(box.east));
 }
 
 // The four quadrants of the clipped box, computed here independently of the
@@ -204,6 +214,9 @@ void TestFlightFeedService::requestShapes_data()
     QTest::newRow("250 mi asks 265 mi, 231 nm")
         << 51.47 << -0.45 << 250.0 << "/v2/point/51.4700/-0.4500/231"
         << "/api/v2/lat/51.4700/lon/-0.4500/dist/231" << 4;
+    QTest::newRow("centre on exact ties rounds them to even")
+        << 0.03125 << -122.09375 << 30.0 << "/v2/point/0.0312/-122.0938/30"
+        << "/api/v2/lat/0.0312/lon/-122.0938/dist/30" << 1;
     QTest::newRow("near the pole, tiles split the clipped box")
         << 89.5 << 10.0 << 100.0 << "/v2/point/89.5000/10.0000/100"
         << "/api/v2/lat/89.5000/lon/10.0000/dist/100" << 4;
