@@ -143,9 +143,13 @@ int NimbrelMain::main(int argc, char **argv)
     std::signal(SIGINT, onInterrupt);
     const ShellOptions shell = takeShellOptions(args);
     const RadarCLIOptions options = RadarCLIOptions::parse(args);
+    // The toolkit sees the program path only: the command line above is the
+    // whole configuration, so its own options (-platform, -style, -geometry,
+    // ...) are ordinary arguments here, skipped or taken as values.
+    int toolkitArgc = argc > 0 ? 1 : 0;
     if (shell.list)
-        return runListing(argc, argv, options, shell);
-    return runApplication(argc, argv, options, shell);
+        return runListing(toolkitArgc, argv, options, shell);
+    return runApplication(toolkitArgc, argv, options, shell);
 }
 
 int NimbrelMain::runApplication(int &argc, char **argv, const RadarCLIOptions &options,

@@ -155,6 +155,7 @@ private Q_SLOTS:
     void demoListRunsOffline();
     void snapshotWritesThreeImages();
     void snapshotWithoutHelicopterWritesTwo();
+    void interruptEndsAtOnce_data();
     void interruptEndsAtOnce();
 
 private:
@@ -395,13 +396,23 @@ void tst_CliE2E::snapshotWithoutHelicopterWritesTwo()
     m_withHelicopter = true;
 }
 
+void tst_CliE2E::interruptEndsAtOnce_data()
+{
+    QTest::addColumn<QStringList>("extra");
+    QTest::newRow("plain") << QStringList{};
+    // The toolkit's own options are nothing special: skipped, or taken as a value.
+    QTest::newRow("toolkit options are ordinary arguments")
+        << QStringList{u"-a"_qs, u"-platform"_qs, u"nosuchplatform"_qs, u"-reverse"_qs};
+}
+
 void tst_CliE2E::interruptEndsAtOnce()
 {
+    QFETCH(QStringList, extra);
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
     process.setProcessEnvironment(env);
-    process.start(m_binary, areaArgs());
+    process.start(m_binary, areaArgs() + extra);
     QVERIFY(process.waitForStarted(5000));
 
     // Running: the window is up and the start-up line is out.
