@@ -1,7 +1,6 @@
 #include "RadarCLIOptions.h"
 
 #include <QTextBoundaryFinder>
-
 #include <clocale>
 #include <cmath>
 #include <cstdlib>

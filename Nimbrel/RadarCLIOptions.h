@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // What the command line asks for. Parsing never fails: anything unusable is skipped.

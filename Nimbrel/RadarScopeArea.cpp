@@ -92,7 +92,6 @@ public:
     }
 
 protected:
-
     void paintEvent(QPaintEvent *) override
     {
         const ScopeGeometry geometry = ScopeGeometry::forSize(QSizeF(size()));
@@ -129,9 +128,9 @@ protected:
 
     void mouseMoveEvent(QMouseEvent *event) override
     {
-        const ScopeHitTest::HoverTarget target = ScopeHitTest::hoverTarget(
-            projection(), currentVisible(), m_model.nearbyAirports(),
-            m_model.showAirports(), event->position());
+        const ScopeHitTest::HoverTarget target =
+            ScopeHitTest::hoverTarget(projection(), currentVisible(), m_model.nearbyAirports(),
+                                      m_model.showAirports(), event->position());
         m_model.setHoveredAircraftID(target.aircraftID);
         m_model.setHoveredAirportID(target.airportID);
     }
@@ -156,9 +155,8 @@ protected:
         m_pressPosition.reset();
         if (!ScopeHitTest::isClick(translation))
             return; // a drag
-        m_model.selectAircraft(ScopeHitTest::clickSelection(projection(), currentVisible(),
-                                                            m_model.followedAircraftID(),
-                                                            event->position()));
+        m_model.selectAircraft(ScopeHitTest::clickSelection(
+            projection(), currentVisible(), m_model.followedAircraftID(), event->position()));
     }
 
     void wheelEvent(QWheelEvent *event) override

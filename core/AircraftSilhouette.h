@@ -3,7 +3,6 @@
 #include <QHashFunctions>
 #include <QString>
 #include <QStringView>
-
 #include <array>
 #include <optional>
 
@@ -38,9 +37,11 @@ private:
 };
 
 inline constexpr std::array<AircraftSilhouette, 9> AircraftSilhouette::allCases{
-    AircraftSilhouette::heavyQuad,  AircraftSilhouette::widebody,  AircraftSilhouette::narrowbody,
-    AircraftSilhouette::regionalBizJet, AircraftSilhouette::turboprop, AircraftSilhouette::lightProp,
-    AircraftSilhouette::helicopter, AircraftSilhouette::glider,    AircraftSilhouette::fighter,
+    AircraftSilhouette::heavyQuad,  AircraftSilhouette::widebody,
+    AircraftSilhouette::narrowbody, AircraftSilhouette::regionalBizJet,
+    AircraftSilhouette::turboprop,  AircraftSilhouette::lightProp,
+    AircraftSilhouette::helicopter, AircraftSilhouette::glider,
+    AircraftSilhouette::fighter,
 };
 
 inline size_t qHash(AircraftSilhouette silhouette, size_t seed = 0) noexcept

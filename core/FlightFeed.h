@@ -7,7 +7,6 @@
 #include <QFuture>
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 // One merged poll: the observations and the label naming the sources that answered.

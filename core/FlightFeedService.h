@@ -13,7 +13,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-
 #include <chrono>
 #include <optional>
 
@@ -38,9 +37,9 @@ class FlightFeedService final : public QObject, public FlightFeed
     Q_OBJECT
 
 public:
-    static inline const QString userAgent = QStringLiteral(
-        "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 "
-        "(KHTML, like Gecko) Version/17.0 Safari/605.1.15");
+    static inline const QString userAgent =
+        QStringLiteral("Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 "
+                       "(KHTML, like Gecko) Version/17.0 Safari/605.1.15");
     static constexpr qint64 maxBodyBytes = 32 * 1024 * 1024;
 
     explicit FlightFeedService(FeedEndpoints endpoints = {}, FeedTimeouts timeouts = {},
@@ -55,8 +54,8 @@ public:
     const FeedEndpoints &endpoints() const { return m_endpoints; }
 
     // FlightFeed
-    QFuture<LiveFeedResult> fetchLiveAircraft(double centerLat, double centerLon, double radiusMiles,
-                                              double now) override;
+    QFuture<LiveFeedResult> fetchLiveAircraft(double centerLat, double centerLon,
+                                              double radiusMiles, double now) override;
     QFuture<std::optional<FollowedFlightDetails>>
     fetchFollowedFlightDetails(const QString &fr24Id) override;
     QFuture<LocationPoint> resolveUserLocation() override;
@@ -106,12 +105,10 @@ private:
 
     QFuture<QList<LiveAircraftObservation>> fetchUnfilteredADSB(double centerLat, double centerLon,
                                                                 double queryMiles, double now);
-    QFuture<QList<LiveAircraftObservation>> fetchFlightradar24Zone(double centerLat,
-                                                                   double centerLon,
-                                                                   double queryMiles, double now);
-    QFuture<QList<LiveAircraftObservation>> fetchSingleFR24Box(double north, double south,
-                                                               double west, double east,
-                                                               double now);
+    QFuture<QList<LiveAircraftObservation>>
+    fetchFlightradar24Zone(double centerLat, double centerLon, double queryMiles, double now);
+    QFuture<QList<LiveAircraftObservation>>
+    fetchSingleFR24Box(double north, double south, double west, double east, double now);
     QFuture<std::optional<LocationPoint>> fetchIPWhoIs();
     QFuture<std::optional<LocationPoint>> fetchIPInfo();
     QFuture<std::optional<LocationPoint>> fetchGeoJS();

@@ -21,7 +21,8 @@ double distanceMiles(double lat1, double lon1, double lat2, double lon2)
     const double dLambda = (lon2 - lon1) * degToRad;
     const double sinHalfPhi = std::sin(dPhi / 2);
     const double sinHalfLambda = std::sin(dLambda / 2);
-    const double a = sinHalfPhi * sinHalfPhi + std::cos(phi1) * std::cos(phi2) * sinHalfLambda * sinHalfLambda;
+    const double a =
+        sinHalfPhi * sinHalfPhi + std::cos(phi1) * std::cos(phi2) * sinHalfLambda * sinHalfLambda;
     const double c = 2 * std::atan2(std::sqrt(std::max(a, 0.0)), std::sqrt(std::max(1 - a, 0.0)));
     return c * earthRadiusMiles;
 }
@@ -32,7 +33,8 @@ double bearingRadians(double lat1, double lon1, double lat2, double lon2)
     const double phi2 = lat2 * degToRad;
     const double dLambda = (lon2 - lon1) * degToRad;
     const double y = std::sin(dLambda) * std::cos(phi2);
-    const double x = std::cos(phi1) * std::sin(phi2) - std::sin(phi1) * std::cos(phi2) * std::cos(dLambda);
+    const double x =
+        std::cos(phi1) * std::sin(phi2) - std::sin(phi1) * std::cos(phi2) * std::cos(dLambda);
     const double theta = std::atan2(y, x);
     return theta < 0 ? theta + 2 * std::numbers::pi : theta;
 }

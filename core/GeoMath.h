@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <algorithm>
 #include <cmath>
 
@@ -48,7 +47,8 @@ public:
     };
 
     Origin(double lat, double lon)
-        : m_lat(lat), m_lon(lon), m_sinPhi(std::sin(lat * degToRad)), m_cosPhi(std::cos(lat * degToRad))
+        : m_lat(lat), m_lon(lon), m_sinPhi(std::sin(lat * degToRad)),
+          m_cosPhi(std::cos(lat * degToRad))
     {}
 
     Offset offsetTo(double lat, double lon) const
@@ -62,8 +62,10 @@ public:
         const double sinPhi2 = std::sin(phi2);
         const double cosPhi2 = std::cos(phi2);
 
-        const double a = sinHalfPhi * sinHalfPhi + m_cosPhi * cosPhi2 * sinHalfLambda * sinHalfLambda;
-        const double c = 2 * std::atan2(std::sqrt(std::max(a, 0.0)), std::sqrt(std::max(1 - a, 0.0)));
+        const double a =
+            sinHalfPhi * sinHalfPhi + m_cosPhi * cosPhi2 * sinHalfLambda * sinHalfLambda;
+        const double c =
+            2 * std::atan2(std::sqrt(std::max(a, 0.0)), std::sqrt(std::max(1 - a, 0.0)));
 
         const double sinDLambda = 2 * sinHalfLambda * cosHalfLambda;
         const double cosDLambda = 1 - 2 * sinHalfLambda * sinHalfLambda;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // One aircraft as a feed reports it at one poll. No equality is defined.

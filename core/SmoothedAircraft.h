@@ -6,7 +6,6 @@
 #include "UnfollowedPlaneReadout.h"
 
 #include <QString>
-
 #include <optional>
 
 // Per-aircraft motion state kept by the kinematics engine: the last observed

@@ -10,5 +10,6 @@ struct UnfollowedPlaneReadout
     QString altitudeText;
     QString speedText;
 
-    friend bool operator==(const UnfollowedPlaneReadout &, const UnfollowedPlaneReadout &) = default;
+    friend bool operator==(const UnfollowedPlaneReadout &,
+                           const UnfollowedPlaneReadout &) = default;
 };

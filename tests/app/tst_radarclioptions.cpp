@@ -2,7 +2,6 @@
 #include "RadarCLIOptions.h"
 
 #include <QTest>
-
 #include <optional>
 
 using OptDouble = std::optional<double>;
@@ -58,16 +57,16 @@ void tst_RadarCLIOptions::parse_data()
     QTest::newRow("1 skipped") << u"1"_qs << 30.0 << none << none << noQuery << kt;
     QTest::newRow("-5 skipped") << u"-5"_qs << 30.0 << none << none << noQuery << kt;
     QTest::newRow("SFO") << u"SFO"_qs << 30.0 << none << none << q("SFO") << kt;
-    QTest::newRow("25 chars skipped") << u"abcdefghijklmnopqrstuvwxy"_qs << 30.0 << none << none
-                                      << noQuery << kt;
+    QTest::newRow("25 chars skipped")
+        << u"abcdefghijklmnopqrstuvwxy"_qs << 30.0 << none << none << noQuery << kt;
     QTest::newRow("24 chars") << u"abcdefghijklmnopqrstuvwx"_qs << 30.0 << none << none
                               << q("abcdefghijklmnopqrstuvwx") << kt;
     QTest::newRow("30 with blank") << u"30 |x"_qs << 30.0 << none << none << q("30 ") << kt;
     QTest::newRow("30mi is a place") << u"30mi"_qs << 30.0 << none << none << q("30mi") << kt;
     QTest::newRow("leading blank not a number")
         << u"| 45"_qs << 30.0 << none << none << q(" 45") << kt;
-    QTest::newRow("lat lon clamp") << u"--lat 95 --lon -200"_qs << 30.0 << OptDouble(89.9)
-                                   << OptDouble(-180) << noQuery << kt;
+    QTest::newRow("lat lon clamp")
+        << u"--lat 95 --lon -200"_qs << 30.0 << OptDouble(89.9) << OptDouble(-180) << noQuery << kt;
     QTest::newRow("lat alone") << u"--lat 37.4"_qs << 30.0 << OptDouble(37.4) << none << noQuery
                                << kt;
     QTest::newRow("--lng nan") << u"--lng nan"_qs << 30.0 << none << OptDouble(180) << noQuery
@@ -75,14 +74,14 @@ void tst_RadarCLIOptions::parse_data()
     QTest::newRow("last -a wins") << u"-a SJC -a JFK"_qs << 30.0 << none << none << q("JFK") << kt;
     QTest::newRow("-a then radius") << u"-a SJC 45"_qs << 45.0 << none << none << q("SJC") << kt;
     QTest::newRow("-a takes -r") << u"-a -r"_qs << 30.0 << none << none << q("-r") << kt;
-    QTest::newRow("-a keeps case and blanks") << u"--location| sjc"_qs << 30.0 << none << none
-                                              << q(" sjc") << kt;
+    QTest::newRow("-a keeps case and blanks")
+        << u"--location| sjc"_qs << 30.0 << none << none << q(" sjc") << kt;
     QTest::newRow("--mph --knots") << u"--mph --knots"_qs << 30.0 << none << none << noQuery << kt;
-    QTest::newRow("word nimbrel skipped") << u"nimbrel -r 40"_qs << 40.0 << none << none
-                                          << noQuery << kt;
+    QTest::newRow("word nimbrel skipped")
+        << u"nimbrel -r 40"_qs << 40.0 << none << none << noQuery << kt;
     QTest::newRow("-a nimbrel") << u"-a nimbrel"_qs << 30.0 << none << none << q("nimbrel") << kt;
-    QTest::newRow("grapheme count") << u"e\u0301e\u0301"_qs << 30.0 << none << none << noQuery
-                                    << kt;
+    QTest::newRow("grapheme count")
+        << u"e\u0301e\u0301"_qs << 30.0 << none << none << noQuery << kt;
 }
 
 void tst_RadarCLIOptions::parse()
@@ -144,18 +143,19 @@ void tst_RadarCLIOptions::optionValueSplit_data()
     QTest::addColumn<QStringList>("kept");
     QTest::addColumn<OptString>("value");
     const QString p = u"nimbrel"_qs;
-    QTest::newRow("pair removed")
-        << QStringList{p, u"--snapshot"_qs, u"/tmp/out"_qs, u"-r"_qs, u"20"_qs}
-        << QStringList{p, u"-r"_qs, u"20"_qs} << OptString(u"/tmp/out"_qs);
-    QTest::newRow("last element stays") << QStringList{p, u"-r"_qs, u"20"_qs, u"--snapshot"_qs}
-                                        << QStringList{p, u"-r"_qs, u"20"_qs, u"--snapshot"_qs}
-                                        << OptString();
+    QTest::newRow("pair removed") << QStringList{p, u"--snapshot"_qs, u"/tmp/out"_qs, u"-r"_qs,
+                                                 u"20"_qs}
+                                  << QStringList{p, u"-r"_qs, u"20"_qs}
+                                  << OptString(u"/tmp/out"_qs);
+    QTest::newRow("last element stays")
+        << QStringList{p, u"-r"_qs, u"20"_qs, u"--snapshot"_qs}
+        << QStringList{p, u"-r"_qs, u"20"_qs, u"--snapshot"_qs} << OptString();
     QTest::newRow("later pair wins")
         << QStringList{p, u"--snapshot"_qs, u"a"_qs, u"--snapshot"_qs, u"b"_qs} << QStringList{p}
         << OptString(u"b"_qs);
     QTest::newRow("value may look like a flag")
-        << QStringList{p, u"--snapshot"_qs, u"--snapshot"_qs, u"x"_qs}
-        << QStringList{p, u"x"_qs} << OptString(u"--snapshot"_qs);
+        << QStringList{p, u"--snapshot"_qs, u"--snapshot"_qs, u"x"_qs} << QStringList{p, u"x"_qs}
+        << OptString(u"--snapshot"_qs);
 }
 
 void tst_RadarCLIOptions::optionValueSplit()

@@ -143,8 +143,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("silhouette");
         QTest::addColumn<QPointF>("glyphPoint");
-        QTest::newRow("heavyQuad inner pod") << int(AircraftSilhouette::heavyQuad)
-                                             << QPointF(-5.225, -0.6);
+        QTest::newRow("heavyQuad inner pod")
+            << int(AircraftSilhouette::heavyQuad) << QPointF(-5.225, -0.6);
         QTest::newRow("widebody pod") << int(AircraftSilhouette::widebody) << QPointF(5.4, -0.4);
         QTest::newRow("narrowbody pod")
             << int(AircraftSilhouette::narrowbody) << QPointF(4.725, -0.6);

@@ -1,7 +1,6 @@
 #include "GeoMath.h"
 
 #include <QTest>
-
 #include <cmath>
 #include <numbers>
 
@@ -110,10 +109,10 @@ void tst_GeoMath::boundingBox_data()
     const double dLon40 = 100 / (69.172 * std::cos(40 * pi / 180));
     QTest::newRow("mid latitude") << 40.0 << -74.0 << 100.0 << 40 + 100 / 69.05 << 40 - 100 / 69.05
                                   << -74 - dLon40 << -74 + dLon40;
-    QTest::newRow("near the pole") << 89.0 << 0.0 << 100.0 << 89.9 << 89 - 100 / 69.05
-                                   << -100 / 5.53376 << 100 / 5.53376;
-    QTest::newRow("antimeridian clip") << 0.0 << 179.0 << 200.0 << 200 / 69.05 << -200 / 69.05
-                                       << 179 - 200 / 69.172 << 180.0;
+    QTest::newRow("near the pole")
+        << 89.0 << 0.0 << 100.0 << 89.9 << 89 - 100 / 69.05 << -100 / 5.53376 << 100 / 5.53376;
+    QTest::newRow("antimeridian clip")
+        << 0.0 << 179.0 << 200.0 << 200 / 69.05 << -200 / 69.05 << 179 - 200 / 69.172 << 180.0;
     QTest::newRow("west clip") << 0.0 << -179.5 << 200.0 << 200 / 69.05 << -200 / 69.05 << -180.0
                                << -179.5 + 200 / 69.172;
 }

@@ -1,7 +1,6 @@
 #include "CoreRecords.h"
 
 #include <QTest>
-
 #include <cmath>
 #include <limits>
 
@@ -53,13 +52,13 @@ void tst_Records::rawValues()
     int helicopters = 0;
     for (AircraftSilhouette s : AircraftSilhouette::allCases) {
         silhouetteRaw << s.rawValue();
-        QCOMPARE(AircraftSilhouette::fromRawValue(s.rawValue()), std::optional<AircraftSilhouette>(s));
+        QCOMPARE(AircraftSilhouette::fromRawValue(s.rawValue()),
+                 std::optional<AircraftSilhouette>(s));
         helicopters += s.isHelicopter() ? 1 : 0;
     }
-    QCOMPARE(silhouetteRaw,
-             (QStringList{u"heavyQuad"_qs, u"widebody"_qs, u"narrowbody"_qs, u"regionalBizJet"_qs,
-                          u"turboprop"_qs, u"lightProp"_qs, u"helicopter"_qs, u"glider"_qs,
-                          u"fighter"_qs}));
+    QCOMPARE(silhouetteRaw, (QStringList{u"heavyQuad"_qs, u"widebody"_qs, u"narrowbody"_qs,
+                                         u"regionalBizJet"_qs, u"turboprop"_qs, u"lightProp"_qs,
+                                         u"helicopter"_qs, u"glider"_qs, u"fighter"_qs}));
     QCOMPARE(helicopters, 1);
     QVERIFY(AircraftSilhouette(AircraftSilhouette::helicopter).isHelicopter());
     QVERIFY(!AircraftSilhouette::fromRawValue(u"Helicopter").has_value());
@@ -77,8 +76,9 @@ void tst_Records::locationEquality()
 
 void tst_Records::followedDetailsEquality()
 {
-    FollowedFlightDetails a{u"A320"_qs, u"Air"_qs, u"SJC"_qs, u"San Jose"_qs, u"LAX"_qs,
-                            u"Los Angeles"_qs, u"Live"_qs, {{1, 2, 300, 10}, {1.1, 2.1, 400, 20}}};
+    FollowedFlightDetails a{
+        u"A320"_qs, u"Air"_qs,         u"SJC"_qs,  u"San Jose"_qs,
+        u"LAX"_qs,  u"Los Angeles"_qs, u"Live"_qs, {{1, 2, 300, 10}, {1.1, 2.1, 400, 20}}};
     FollowedFlightDetails b = a;
     QVERIFY(a == b);
     b.trail[1].timestamp = 21;

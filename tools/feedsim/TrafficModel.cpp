@@ -1041,8 +1041,8 @@ void buildGroundAircraft(SimFlight &f, Rng &rng, const CellContext &ctx,
     f.kind = SimAircraftKind::groundAircraft;
     airlinerIdentity(f, rng, ctx.region);
     f.originCode = airport.code.toStdString();
-    f.destinationCode =
-        farAirport(rng, airport.lat, airport.lon, f.originCode, routeRangeMiles(f)).code.toStdString();
+    f.destinationCode = farAirport(rng, airport.lat, airport.lon, f.originCode, routeRangeMiles(f))
+                            .code.toStdString();
     const double offsetNm = rng.range(0.1, 1.0);
     const Vec offset = unit(rng.range(0, 360));
     f.originLat = airport.lat + offset.north * offsetNm / 60.0;
