@@ -8,6 +8,7 @@
 // sidebar (the filter pass over the whole list, the card's texts); the window
 // frame paints everything, scope included, and must fit in 16.7 ms.
 
+#include "BenchTraffic.h"
 #include "FollowedAircraftCard.h"
 #include "RadarViewModel.h"
 #include "RadarWindowView.h"
@@ -26,52 +27,12 @@ constexpr int aircraftCount = 1500;
 constexpr double centerLat = 40.64;
 constexpr double centerLon = -73.78;
 
-class NeverAnsweringFeed final : public FlightFeed
-{
-public:
-    QFuture<LiveFeedResult> fetchLiveAircraft(double, double, double, double) override
-    {
-        return {};
-    }
-    QFuture<std::optional<FollowedFlightDetails>>
-    fetchFollowedFlightDetails(const QString &) override
-    {
-        return {};
-    }
-    QFuture<LocationPoint> resolveUserLocation() override { return {}; }
-};
-
 class SteppingClock final : public MediaClock
 {
 public:
     double now() const override { return value; }
     double value = 100.0;
 };
-
-// 1,500 aircraft inside a 250-mile circle, one in eleven a helicopter.
-QList<LiveAircraftObservation> observations()
-{
-    QList<LiveAircraftObservation> list;
-    for (int i = 0; i < aircraftCount; ++i) {
-        LiveAircraftObservation o;
-        o.id = QString::number(0xA00000 + i, 16).toUpper();
-        const double ring = 3.2 * std::sqrt((i + 0.5) / aircraftCount); // degrees
-        const double angle = i * 2.399963;
-        o.lat = centerLat + ring * std::cos(angle);
-        o.lon = centerLon + ring * std::sin(angle) * 1.3;
-        o.altitudeFt = 1000 + (i * 37) % 39000;
-        o.groundSpeedKts = 120 + i % 380;
-        o.trackDeg = (i * 13) % 360;
-        o.typeCode = (i % 11 == 0) ? QStringLiteral("R44") : QStringLiteral("A320");
-        o.callsign = QStringLiteral("TST%1").arg(i);
-        o.registration = QStringLiteral("N%1TS").arg(i);
-        o.originIATA = QStringLiteral("JFK");
-        o.squawk = QStringLiteral("1200");
-        o.observedAt = 100.0;
-        list.append(o);
-    }
-    return list;
-}
 
 struct Fixture
 {
@@ -82,7 +43,13 @@ struct Fixture
         options.customLon = centerLon;
         options.initialMiles = 250;
         vm = std::make_unique<RadarViewModel>(options, feed, clock, scheduler, nullptr);
-        vm->kinematics().ingest(observations(), clock.now());
+        vm->kinematics().ingest(SyntheticTraffic{.centerLat = centerLat,
+                                                 .centerLon = centerLon,
+                                                 .count = aircraftCount,
+                                                 .spreadDeg = 3.2,
+                                                 .otherType = QStringLiteral("R44")}
+                                    .observations(),
+                                clock.now());
         view = std::make_unique<RadarWindowView>(*vm);
         view->resize(1120, 750);
         view->show();
