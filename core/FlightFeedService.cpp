@@ -19,12 +19,22 @@
 #include <QNetworkRequest>
 #include <QPromise>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
 #include <memory>
 
 namespace {
+
+// Where bodies are parsed and sources merged. It lives as long as the process:
+// a request that ends while the application shuts down (its replies aborted)
+// still finds a pool, which is no longer true of the global one by then.
+QThreadPool *parsePool()
+{
+    static QThreadPool *const pool = new QThreadPool;
+    return pool;
+}
 
 using Observations = QList<LiveAircraftObservation>;
 
@@ -215,12 +225,12 @@ QFuture<QList<LiveAircraftObservation>> FlightFeedService::fetchUnfilteredADSB(d
     };
 
     return get(primaryUrl)
-        .then(QtFuture::Launch::Async, parse)
+        .then(parsePool(), parse)
         .then([this, secondaryUrl, parse](const std::optional<Observations> &primary) {
             if (primary && !primary->isEmpty())
                 return readyFuture<Observations>(*primary);
             return get(secondaryUrl)
-                .then(QtFuture::Launch::Async, parse)
+                .then(parsePool(), parse)
                 .then([](const std::optional<Observations> &secondary) {
                     return secondary.value_or(Observations{});
                 });
@@ -240,7 +250,7 @@ FlightFeedService::fetchSingleFR24Box(double north, double south, double west, d
         u',' + fixed(south, 3) + u',' + fixed(west, 3) + u',' + fixed(east, 3) +
         QStringLiteral("&faa=1&satellite=1&mlat=1&flarm=1&adsb=1&gnd=0&air=1&vehicles=0"
                        "&estimated=1&maxage=14400&gliders=1&stats=0");
-    return get(url).then(QtFuture::Launch::Async, [now](const std::optional<QByteArray> &body) {
+    return get(url).then(parsePool(), [now](const std::optional<QByteArray> &body) {
         return body ? parseFR24FeedJSON(*body, now) : Observations{};
     });
 }
@@ -268,7 +278,7 @@ QFuture<QList<LiveAircraftObservation>> FlightFeedService::fetchFlightradar24Zon
                             }));
     }
     return QtFuture::whenAll(children.begin(), children.end())
-        .then(QtFuture::Launch::Async, [arrivals](const QList<QFuture<void>> &) {
+        .then(parsePool(), [arrivals](const QList<QFuture<void>> &) {
             QMutexLocker lock(&arrivals->mutex);
             QHash<QString, LiveAircraftObservation> byId;
             for (const Observations &list : std::as_const(arrivals->lists)) {
@@ -295,7 +305,7 @@ QFuture<LiveFeedResult> FlightFeedService::fetchLiveAircraft(double centerLat, d
         fetchUnfilteredADSB(centerLat, centerLon, queryMiles, now),
     };
     return QtFuture::whenAll(sources.begin(), sources.end())
-        .then(QtFuture::Launch::Async, [=](const QList<QFuture<Observations>> &done) {
+        .then(parsePool(), [=](const QList<QFuture<Observations>> &done) {
             const Observations fr24 = resultOr(done.at(0), Observations{});
             const Observations adsb = resultOr(done.at(1), Observations{});
             LiveFeedResult result;
@@ -321,7 +331,7 @@ FlightFeedService::fetchFollowedFlightDetails(const QString &fr24Id)
     const QString url = m_endpoints.flightDetailsBase +
                         QStringLiteral("/clickhandler/?version=1.5&flight=") +
                         QString::fromLatin1(QUrl::toPercentEncoding(fr24Id));
-    return get(url).then(QtFuture::Launch::Async, [](const std::optional<QByteArray> &body) {
+    return get(url).then(parsePool(), [](const std::optional<QByteArray> &body) {
         return body ? parseFR24ClickhandlerJSON(*body) : Details{};
     });
 }
@@ -332,7 +342,7 @@ FlightFeedService::fetchFollowedFlightDetails(const QString &fr24Id)
 QFuture<std::optional<LocationPoint>> FlightFeedService::fetchIPWhoIs()
 {
     return get(m_endpoints.ipWhoIsBase + u'/')
-        .then(QtFuture::Launch::Async, [](const std::optional<QByteArray> &body) {
+        .then(parsePool(), [](const std::optional<QByteArray> &body) {
             return body ? parseIPWhoIsJSON(*body) : std::nullopt;
         });
 }
@@ -340,7 +350,7 @@ QFuture<std::optional<LocationPoint>> FlightFeedService::fetchIPWhoIs()
 QFuture<std::optional<LocationPoint>> FlightFeedService::fetchIPInfo()
 {
     return get(m_endpoints.ipInfoBase + QStringLiteral("/json"))
-        .then(QtFuture::Launch::Async, [](const std::optional<QByteArray> &body) {
+        .then(parsePool(), [](const std::optional<QByteArray> &body) {
             return body ? parseIPInfoJSON(*body) : std::nullopt;
         });
 }
@@ -348,7 +358,7 @@ QFuture<std::optional<LocationPoint>> FlightFeedService::fetchIPInfo()
 QFuture<std::optional<LocationPoint>> FlightFeedService::fetchGeoJS()
 {
     return get(m_endpoints.geoJSBase + QStringLiteral("/v1/ip/geo.json"))
-        .then(QtFuture::Launch::Async, [](const std::optional<QByteArray> &body) {
+        .then(parsePool(), [](const std::optional<QByteArray> &body) {
             return body ? parseGeoJSJSON(*body) : std::nullopt;
         });
 }

@@ -105,6 +105,9 @@ struct Rig
         if (started == 0 || (port != 0 && started != port))
             return false;
         port = started;
+        // Generate the traffic around the centre now rather than inside the
+        // first request, whose time-outs are short.
+        sim->traffic().aircraftNear(seattleLat, seattleLon, 70, clock.now());
         return true;
     }
 
@@ -188,6 +191,14 @@ void tst_FeedFaults::initTestCase()
     // keeps that pause out of the first poll, whose short time-outs run on
     // the main thread's timers.
     QVERIFY(!AirportDatabase::shared().allAirports().isEmpty());
+
+    // One healthy poll first, whatever it gives: the first requests of a
+    // process pay for one-time set-up (network plugins, tables, parsers) that
+    // a slow machine could otherwise charge to a row's short time-outs.
+    Rig warmUp;
+    QVERIFY(warmUp.serve({}));
+    warmUp.makeViewModel(true);
+    (void)QTest::qWaitFor([&warmUp] { return !warmUp.vm->isPolling(); }, 20000);
 }
 
 void tst_FeedFaults::liveSourceFault_data()
