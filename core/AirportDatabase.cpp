@@ -13,6 +13,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -52,29 +53,10 @@ bool toAscii(QStringView field, std::array<char, N> &buffer, std::size_t &length
     return true;
 }
 
-// A decimal integer with an optional sign, nothing else (no blanks, no point).
-std::optional<int> parseInteger(QStringView field)
-{
-    std::array<char, 32> buffer{};
-    std::size_t length = 0;
-    if (!toAscii(field, buffer, length))
-        return std::nullopt;
-    const char *begin = buffer.data();
-    const char *end = begin + length;
-    if (*begin == '+') {
-        ++begin;
-        if (begin == end || *begin == '-')
-            return std::nullopt;
-    }
-    int value = 0;
-    const auto [ptr, ec] = std::from_chars(begin, end, value, 10);
-    if (ec != std::errc() || ptr != end)
-        return std::nullopt;
-    return value;
-}
-
-// A decimal number such as "37.5", "-122", "+1e3" or ".5", nothing else.
-std::optional<double> parseDecimal(QStringView field)
+// A whole ASCII field read as a number of type T with an optional sign and
+// nothing else (no blanks): a decimal integer, or a decimal number such as
+// "37.5", "-122", "+1e3" or ".5".
+template<typename T> std::optional<T> parseNumber(QStringView field)
 {
     std::array<char, 64> buffer{};
     std::size_t length = 0;
@@ -87,11 +69,25 @@ std::optional<double> parseDecimal(QStringView field)
         if (begin == end || *begin == '-')
             return std::nullopt;
     }
-    double value = 0;
-    const auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
-    if (ec != std::errc() || ptr != end)
+    T value{};
+    std::from_chars_result result;
+    if constexpr (std::is_integral_v<T>)
+        result = std::from_chars(begin, end, value, 10);
+    else
+        result = std::from_chars(begin, end, value, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != end)
         return std::nullopt;
     return value;
+}
+
+std::optional<int> parseInteger(QStringView field)
+{
+    return parseNumber<int>(field);
+}
+
+std::optional<double> parseDecimal(QStringView field)
+{
+    return parseNumber<double>(field);
 }
 
 // One line of the file as a record, or nothing when it breaks the column rules.

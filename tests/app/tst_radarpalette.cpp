@@ -13,7 +13,7 @@ private:
                            double opacity = 1.0)
     {
         QVERIFY(actual.isValid());
-        QCOMPARE(actual.spec(), QColor::Rgb);
+        QCOMPARE(actual, actual.toRgb()); // held as RGB, not converted on every read
         QVERIFY2(std::abs(actual.redF() - red) < 1e-4, qPrintable(actual.name(QColor::HexArgb)));
         QVERIFY2(std::abs(actual.greenF() - green) < 1e-4,
                  qPrintable(actual.name(QColor::HexArgb)));

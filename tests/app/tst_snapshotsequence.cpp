@@ -11,9 +11,9 @@ namespace {
 // One aircraft of a visible list: "id:fr24:origin-destination:altitude:h",
 // fields empty when absent, fr24 "-" for a key that is present but empty, and
 // a trailing "h" for a helicopter.
-PositionedAircraft aircraft(const QString &spec)
+PositionedAircraft aircraft(const QString &text)
 {
-    const QStringList f = spec.split(u':');
+    const QStringList f = text.split(u':');
     PositionedAircraft p;
     p.aircraft.id = f.value(0);
     if (f.value(1) == u"-")
@@ -29,11 +29,11 @@ PositionedAircraft aircraft(const QString &spec)
     return p;
 }
 
-QList<PositionedAircraft> list(const QStringList &specs)
+QList<PositionedAircraft> list(const QStringList &texts)
 {
     QList<PositionedAircraft> result;
-    for (const QString &spec : specs)
-        result.append(aircraft(spec));
+    for (const QString &text : texts)
+        result.append(aircraft(text));
     return result;
 }
 
