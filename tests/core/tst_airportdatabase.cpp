@@ -504,8 +504,8 @@ void TestAirportDatabase::prominenceThenDistance()
     QFETCH(QStringList, expected);
     QStringList lines{header};
     int n = 0;
-    for (const QString &row : rows) {
-        const QStringList parts = row.split(u':');
+    for (const QString &entry : rows) {
+        const QStringList parts = entry.split(u':');
         lines.append(row(parts[0].toInt(), u"C%1"_s.arg(++n), parts[2],
                          -20 + degreesNorth(parts[1].toDouble()), 150));
     }
