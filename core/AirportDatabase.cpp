@@ -1,13 +1,13 @@
 #include "AirportDatabase.h"
 
 #include "GeoMath.h"
+#include "NumberText.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 #include <QUrl>
 #include <algorithm>
 #include <array>
@@ -150,15 +150,6 @@ std::optional<QString> readText(const QString &path)
     if (decoder.hasError() || text.isEmpty())
         return std::nullopt;
     return text;
-}
-
-qsizetype graphemeCount(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() >= 0)
-        ++count;
-    return count;
 }
 
 } // namespace
@@ -329,7 +320,7 @@ std::optional<AirportRecord> AirportDatabase::lookup(const QString &query) const
     const QString upper = trimmed.toUpper();
     if (const auto it = m_tables.byCode.constFind(upper); it != m_tables.byCode.cend())
         return m_tables.airports.at(*it);
-    if (graphemeCount(upper) == 3) {
+    if (NumberText::graphemeCount(upper) == 3) {
         if (const auto it = m_tables.byCode.constFind(QLatin1Char('K') + upper);
             it != m_tables.byCode.cend())
             return m_tables.airports.at(*it);

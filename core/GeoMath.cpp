@@ -3,22 +3,20 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 
 namespace GeoMath {
 
 namespace {
-constexpr double degToRad = std::numbers::pi / 180.0;
 constexpr std::array<const char16_t *, 8> compassNames{u"N", u"NE", u"E", u"SE",
                                                        u"S", u"SW", u"W", u"NW"};
 } // namespace
 
 double distanceMiles(double lat1, double lon1, double lat2, double lon2)
 {
-    const double phi1 = lat1 * degToRad;
-    const double phi2 = lat2 * degToRad;
-    const double dPhi = (lat2 - lat1) * degToRad;
-    const double dLambda = (lon2 - lon1) * degToRad;
+    const double phi1 = lat1 * radiansPerDegree;
+    const double phi2 = lat2 * radiansPerDegree;
+    const double dPhi = (lat2 - lat1) * radiansPerDegree;
+    const double dLambda = (lon2 - lon1) * radiansPerDegree;
     const double sinHalfPhi = std::sin(dPhi / 2);
     const double sinHalfLambda = std::sin(dLambda / 2);
     const double a =
@@ -29,9 +27,9 @@ double distanceMiles(double lat1, double lon1, double lat2, double lon2)
 
 double bearingRadians(double lat1, double lon1, double lat2, double lon2)
 {
-    const double phi1 = lat1 * degToRad;
-    const double phi2 = lat2 * degToRad;
-    const double dLambda = (lon2 - lon1) * degToRad;
+    const double phi1 = lat1 * radiansPerDegree;
+    const double phi2 = lat2 * radiansPerDegree;
+    const double dLambda = (lon2 - lon1) * radiansPerDegree;
     const double y = std::sin(dLambda) * std::cos(phi2);
     const double x =
         std::cos(phi1) * std::sin(phi2) - std::sin(phi1) * std::cos(phi2) * std::cos(dLambda);
@@ -51,7 +49,7 @@ QString compassCardinal(double radians)
 
 BoundingBox boundingBox(double lat, double lon, double miles)
 {
-    const double c = std::cos(lat * degToRad);
+    const double c = std::cos(lat * radiansPerDegree);
     const double milesPerDegLon = c >= 0.08 ? 69.172 * c : 5.53376;
     const double dLat = miles / 69.05;
     const double dLon = miles / milesPerDegLon;

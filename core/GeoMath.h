@@ -10,6 +10,8 @@ namespace GeoMath {
 
 inline constexpr double earthRadiusMiles = 3958.7613;
 inline constexpr double statuteMilesToNauticalMiles = 0.86897624;
+// pi / 180: degrees to radians, the one conversion constant of the project.
+inline constexpr double radiansPerDegree = 0.017453292519943295;
 
 struct BoundingBox
 {
@@ -47,15 +49,15 @@ public:
     };
 
     Origin(double lat, double lon)
-        : m_lat(lat), m_lon(lon), m_sinPhi(std::sin(lat * degToRad)),
-          m_cosPhi(std::cos(lat * degToRad))
+        : m_lat(lat), m_lon(lon), m_sinPhi(std::sin(lat * radiansPerDegree)),
+          m_cosPhi(std::cos(lat * radiansPerDegree))
     {}
 
     Offset offsetTo(double lat, double lon) const
     {
-        const double phi2 = lat * degToRad;
-        const double halfDPhi = (lat - m_lat) * degToRad / 2;
-        const double halfDLambda = (lon - m_lon) * degToRad / 2;
+        const double phi2 = lat * radiansPerDegree;
+        const double halfDPhi = (lat - m_lat) * radiansPerDegree / 2;
+        const double halfDLambda = (lon - m_lon) * radiansPerDegree / 2;
         const double sinHalfPhi = std::sin(halfDPhi);
         const double sinHalfLambda = std::sin(halfDLambda);
         const double cosHalfLambda = std::cos(halfDLambda);
@@ -79,7 +81,6 @@ public:
     }
 
 private:
-    static constexpr double degToRad = 0.017453292519943295;
     double m_lat;
     double m_lon;
     double m_sinPhi;

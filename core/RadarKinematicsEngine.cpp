@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr double degToRad = std::numbers::pi / 180.0;
 constexpr double twoPi = 2.0 * std::numbers::pi;
 
 // Acceleration estimate: only from reports 0.8 to 12 s apart, within ±3.5 kt/s.
@@ -209,8 +208,8 @@ void RadarKinematicsEngine::step(double now, double dt)
             const double tA = std::min(tau, maxAccelerationSeconds);
             const double meanSpeedKts = a.obsSpeedKts + 0.5 * a.obsAccelKtsPerSec * tA;
             const double distanceM = std::max(meanSpeedKts, 0.0) * metresPerSecondPerKnot * tau;
-            const double theta = a.obsTrackDeg * degToRad;
-            const double lonScale = std::cos(a.obsLat * degToRad);
+            const double theta = a.obsTrackDeg * GeoMath::radiansPerDegree;
+            const double lonScale = std::cos(a.obsLat * GeoMath::radiansPerDegree);
             const double metresPerDegreeLon =
                 metresPerDegreeLonAtEquator *
                 (lonScale >= minLongitudeScale ? lonScale : minLongitudeScale);

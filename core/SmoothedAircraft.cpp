@@ -1,5 +1,7 @@
 #include "SmoothedAircraft.h"
 
+#include "NumberText.h"
+
 #include <array>
 #include <cmath>
 #include <optional>
@@ -8,14 +10,6 @@ namespace {
 
 // Nearest integer, halves away from zero; no value for NaN, infinities and
 // anything outside the 64-bit range.
-std::optional<qint64> roundedForDisplay(double value)
-{
-    // 2^63 is exactly representable; every double below it rounds into range.
-    constexpr double limit = 9223372036854775808.0;
-    if (!(value > -limit && value < limit))
-        return std::nullopt;
-    return static_cast<qint64>(std::llround(value));
-}
 
 // Shown in place of a number the readout cannot round (not finite, out of range).
 constexpr QLatin1StringView unknownNumber("--");
@@ -28,11 +22,12 @@ UnfollowedPlaneReadout SmoothedAircraft::unfollowedReadout(SpeedUnit speedUnit) 
     readout.typeBadge = typeCode;
     readout.modelName = modelName;
 
-    const std::optional<qint64> altitude = roundedForDisplay(renderAltFt);
+    const std::optional<qint64> altitude = NumberText::roundedHalfAwayFromZero(renderAltFt);
     readout.altitudeText =
         (altitude ? formatNumber(*altitude) : QString(unknownNumber)) + QStringLiteral(" ft");
 
-    const std::optional<qint64> speed = roundedForDisplay(speedUnit.convert(renderSpeedKts));
+    const std::optional<qint64> speed =
+        NumberText::roundedHalfAwayFromZero(speedUnit.convert(renderSpeedKts));
     readout.speedText =
         (speed ? QString::number(*speed) : QString(unknownNumber)) + u' ' + speedUnit.rawValue();
     return readout;

@@ -1,6 +1,7 @@
 #include "PanelText.h"
 
 #include "GeoMath.h"
+#include "NumberText.h"
 #include "SmoothedAircraft.h"
 
 #include <algorithm>
@@ -8,14 +9,7 @@
 
 namespace PanelText {
 
-std::optional<qint64> roundedHalfAwayFromZero(double value)
-{
-    // 2^63 is exactly representable; every double below it rounds into range.
-    constexpr double limit = 9223372036854775808.0;
-    if (!(value > -limit && value < limit))
-        return std::nullopt;
-    return static_cast<qint64>(std::llround(value));
-}
+using NumberText::roundedHalfAwayFromZero;
 
 namespace {
 
@@ -29,7 +23,7 @@ QString fixed(double value, int decimals)
 {
     if (!std::isfinite(value))
         return QString(unknownNumber);
-    return QString::number(value, 'f', decimals);
+    return NumberText::fixed(value, decimals);
 }
 
 } // namespace

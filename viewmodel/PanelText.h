@@ -13,10 +13,6 @@
 // Numbers use a point as decimal separator whatever the process locale.
 namespace PanelText {
 
-// Nearest integer, halves away from zero; no value for NaN, infinities and
-// anything outside the 64-bit range.
-std::optional<qint64> roundedHalfAwayFromZero(double value);
-
 // Shown where a number cannot be rounded or is not finite.
 inline constexpr QLatin1StringView unknownNumber("--");
 

@@ -1,10 +1,9 @@
 #include "RadarCLIOptions.h"
 
-#include <QTextBoundaryFinder>
-#include <clocale>
+#include "NumberText.h"
+
 #include <cmath>
-#include <cstdlib>
-#include <locale.h>
+#include <string_view>
 
 const char *const RadarCLIOptions::usageText =
     "Usage: nimbrel [options]\n"
@@ -18,12 +17,6 @@ const char *const RadarCLIOptions::usageText =
 
 namespace {
 
-locale_t cLocale()
-{
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    return locale;
-}
-
 double clampValue(double value, double low, double high)
 {
     if (std::isnan(value))
@@ -33,15 +26,6 @@ double clampValue(double value, double low, double high)
     if (value < low)
         return low;
     return value;
-}
-
-qsizetype graphemeCount(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
 }
 
 bool isOneOf(const QString &arg, std::initializer_list<const char *> names)
@@ -66,11 +50,7 @@ std::optional<double> RadarCLIOptions::readNumber(const QString &text)
     const QByteArray bytes = text.toUtf8();
     if (bytes.contains('\0'))
         return std::nullopt;
-    char *end = nullptr;
-    const double value = strtod_l(bytes.constData(), &end, cLocale());
-    if (end == bytes.constData() || end != bytes.constData() + bytes.size())
-        return std::nullopt;
-    return value;
+    return NumberText::parseDouble(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 RadarCLIOptions RadarCLIOptions::parse(const QStringList &args)
@@ -119,7 +99,7 @@ RadarCLIOptions RadarCLIOptions::parse(const QStringList &args)
             if (number && *number >= 2 && *number <= 250) {
                 options.initialMiles = *number;
             } else if (!arg.startsWith(u'-')) {
-                const qsizetype length = graphemeCount(arg);
+                const qsizetype length = NumberText::graphemeCount(arg);
                 if (length >= 3 && length <= 24)
                     options.customLocationQuery = arg;
             }

@@ -3,6 +3,7 @@
 #include "AirportDatabase.h"
 #include "FlightFeedService.h"
 #include "GeoMath.h"
+#include "NumberText.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -13,17 +14,6 @@
 #include <vector>
 
 namespace {
-
-// printf's "%.<decimals>f" in the "C" locale, whatever the process locale.
-QString formatFixed(double value, int decimals)
-{
-    char buffer[400]; // room for the widest double in fixed notation
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (result.ec != std::errc())
-        return QString::number(value, 'f', decimals);
-    return QString::fromLatin1(buffer, result.ptr - buffer);
-}
 
 void writeToStandardOutput(const QString &line)
 {
@@ -538,7 +528,7 @@ void RadarViewModel::selectAircraft(const std::optional<QString> &id)
 
 QString RadarViewModel::coordinateLabel(double lat, double lon)
 {
-    return formatFixed(lat, 4) + QStringLiteral(", ") + formatFixed(lon, 4);
+    return NumberText::fixed(lat, 4) + QStringLiteral(", ") + NumberText::fixed(lon, 4);
 }
 
 QString RadarViewModel::withoutControlCharacters(const QString &text)
@@ -557,7 +547,7 @@ QString RadarViewModel::withoutControlCharacters(const QString &text)
 QString RadarViewModel::startupLine(const LocationPoint &location, double radiusMiles)
 {
     return QStringLiteral("nimbrel \u00B7 ") + withoutControlCharacters(location.label) +
-           QStringLiteral(" (") + formatFixed(location.lat, 4) + QStringLiteral(", ") +
-           formatFixed(location.lon, 4) + QStringLiteral(" \u00B7 ") + formatFixed(radiusMiles, 0) +
-           QStringLiteral(" mi)");
+           QStringLiteral(" (") + NumberText::fixed(location.lat, 4) + QStringLiteral(", ") +
+           NumberText::fixed(location.lon, 4) + QStringLiteral(" \u00B7 ") +
+           NumberText::fixed(radiusMiles, 0) + QStringLiteral(" mi)");
 }

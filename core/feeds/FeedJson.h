@@ -56,9 +56,4 @@ inline QString text(const Lookup &value)
 // The value when it is an array whose every element is an object.
 std::optional<simdjson::dom::array> arrayOfObjects(const Lookup &value);
 
-// `value` with exactly `decimals` digits after a point, whatever the locale,
-// rounded as the C library's "%.Nf" rounds: to the nearest, an exact tie to the
-// even digit (37.0625 gives 37.062 with three decimals).
-QString fixedText(double value, int decimals);
-
 } // namespace FeedJson

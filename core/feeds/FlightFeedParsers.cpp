@@ -5,6 +5,7 @@
 #include "AircraftCatalog.h"
 #include "FeedJson.h"
 #include "FlightFeedService.h"
+#include "NumberText.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -38,12 +39,6 @@ ThreadParser &threadParser()
 {
     thread_local ThreadParser state;
     return state;
-}
-
-locale_t cLocale()
-{
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    return locale;
 }
 
 bool isDigit(char c)
@@ -111,10 +106,8 @@ std::optional<double> decimalNumber(std::string_view text)
     if (i != n)
         return std::nullopt;
 
-    const std::string terminated(text);
-    char *end = nullptr;
-    const double value = strtod_l(terminated.c_str(), &end, cLocale());
-    if (end != terminated.c_str() + terminated.size() || !std::isfinite(value))
+    const std::optional<double> value = NumberText::parseDouble(text);
+    if (!value || !std::isfinite(*value))
         return std::nullopt;
     return value;
 }
@@ -234,17 +227,6 @@ std::optional<array> arrayOfObjects(const Lookup &value)
             return std::nullopt;
     }
     return list;
-}
-
-QString fixedText(double value, int decimals)
-{
-    // Room for the largest double written out in full with its decimals.
-    std::array<char, 400> buffer;
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                         std::chars_format::fixed, decimals);
-    if (ec != std::errc())
-        return QString();
-    return QString::fromLatin1(buffer.data(), qsizetype(end - buffer.data()));
 }
 
 } // namespace FeedJson
@@ -571,7 +553,7 @@ LocationPoint labelledPoint(double lat, double lon, const QString &city, const Q
     const QLatin1StringView separator(", ");
     QString label = parts.join(separator);
     if (label.isEmpty())
-        label = FeedJson::fixedText(lat, 3) + separator + FeedJson::fixedText(lon, 3);
+        label = NumberText::fixed(lat, 3) + separator + NumberText::fixed(lon, 3);
     return LocationPoint{lat, lon, label};
 }
 

@@ -7,6 +7,7 @@
 #include "FlightFeedService.h"
 
 #include "FeedJson.h"
+#include "NumberText.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -60,13 +61,6 @@ template<typename T> T resultOr(const QFuture<T> &future, T fallback)
     if (future.isCanceled() || future.resultCount() == 0)
         return fallback;
     return future.result();
-}
-
-// Numbers on the wire: a point as decimal separator whatever the locale,
-// rounded exactly as "%.Nf" rounds.
-QString fixed(double value, int decimals)
-{
-    return FeedJson::fixedText(value, decimals);
 }
 
 bool isUsableUrl(const QUrl &url)
@@ -210,8 +204,8 @@ QFuture<QList<LiveAircraftObservation>> FlightFeedService::fetchUnfilteredADSB(d
                                                                                double now)
 {
     const int radiusNm = adsbRadiusNm(queryMiles);
-    const QString lat = fixed(centerLat, 4);
-    const QString lon = fixed(centerLon, 4);
+    const QString lat = NumberText::fixed(centerLat, 4);
+    const QString lon = NumberText::fixed(centerLon, 4);
     const QString primaryUrl = m_endpoints.primaryADSBBase + QStringLiteral("/v2/point/") + lat +
                                u'/' + lon + u'/' + QString::number(radiusNm);
     const QString secondaryUrl = m_endpoints.secondaryADSBBase + QStringLiteral("/api/v2/lat/") +
@@ -246,8 +240,9 @@ FlightFeedService::fetchSingleFR24Box(double north, double south, double west, d
                                       double now)
 {
     const QString url =
-        m_endpoints.zoneFeedBase + QStringLiteral("/zones/fcgi/feed.js?bounds=") + fixed(north, 3) +
-        u',' + fixed(south, 3) + u',' + fixed(west, 3) + u',' + fixed(east, 3) +
+        m_endpoints.zoneFeedBase + QStringLiteral("/zones/fcgi/feed.js?bounds=") +
+        NumberText::fixed(north, 3) + u',' + NumberText::fixed(south, 3) + u',' +
+        NumberText::fixed(west, 3) + u',' + NumberText::fixed(east, 3) +
         QStringLiteral("&faa=1&satellite=1&mlat=1&flarm=1&adsb=1&gnd=0&air=1&vehicles=0"
                        "&estimated=1&maxage=14400&gliders=1&stats=0");
     return get(url).then(parsePool(), [now](const std::optional<QByteArray> &body) {

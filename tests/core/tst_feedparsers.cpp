@@ -3,6 +3,7 @@
 
 #include "FeedJson.h"
 #include "FlightFeedService.h"
+#include "NumberText.h"
 #include "TestPaths.h"
 
 #include <QRandomGenerator>
@@ -192,7 +193,7 @@ void FeedParsersTest::fixedText()
     QFETCH(double, value);
     QFETCH(int, decimals);
     QFETCH(QString, text);
-    QCOMPARE(FeedJson::fixedText(value, decimals), text);
+    QCOMPARE(NumberText::fixed(value, decimals), text);
 }
 
 void FeedParsersTest::normalizeHex_data()

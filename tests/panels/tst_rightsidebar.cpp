@@ -273,6 +273,25 @@ private Q_SLOTS:
         QCOMPARE(PanelText::airportDistance(12.34), u"12.3 mi"_qs);
     }
 
+    // Fixed decimals round an exact binary tie to the even digit, as printf does.
+    void numbersRoundAsPrintf_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("airport 12.25 mi") << PanelText::airportDistance(12.25) << u"12.2 mi"_qs;
+        QTest::newRow("airport 12.75 mi") << PanelText::airportDistance(12.75) << u"12.8 mi"_qs;
+        QTest::newRow("speed 250.5 kt")
+            << PanelText::groundSpeedSubline(250.5, SpeedUnit::mph) << u"250 kt"_qs;
+        QTest::newRow("distance 0.25 mi") << PanelText::distanceText(0.25, 0.0) << u"0.2 mi N"_qs;
+    }
+
+    void numbersRoundAsPrintf()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, expected);
+        QCOMPARE(shown, expected);
+    }
+
     void aircraftBadgeLine()
     {
         UnfollowedPlaneReadout readout{u"R44"_qs, u"Robinson R44"_qs, u"1,000 ft"_qs, u"90 kt"_qs};

@@ -69,6 +69,9 @@ private Q_SLOTS:
             << 28.23 << QList<double>{10, 20, 28.23}
             << QStringList{u"10 mi"_qs, u"20 mi"_qs, u"28.2 mi"_qs};
         QTest::newRow("6.8: limit 4.7") << 6.8 << QList<double>{6.8} << QStringList{u"6.8 mi"_qs};
+        // An exact binary tie rounds to the even digit, as printf rounds it.
+        QTest::newRow("12.25: tie to even") << 12.25 << QList<double>{5, 10, 12.25}
+                                            << QStringList{u"5 mi"_qs, u"10 mi"_qs, u"12.2 mi"_qs};
     }
 
     void ringDistances()

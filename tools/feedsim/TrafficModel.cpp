@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr double degToRad = std::numbers::pi / 180.0;
 constexpr double radToDeg = 180.0 / std::numbers::pi;
 constexpr double nmToMiles = 1.150779448;
 constexpr double milesPerDegLat = 69.05;
@@ -124,7 +123,8 @@ struct Vec
 
 Vec unit(double headingDeg)
 {
-    return {std::sin(headingDeg * degToRad), std::cos(headingDeg * degToRad)};
+    return {std::sin(headingDeg * GeoMath::radiansPerDegree),
+            std::cos(headingDeg * GeoMath::radiansPerDegree)};
 }
 
 double normalizeDeg(double deg)
@@ -166,7 +166,7 @@ PathPoint pathAt(const SimFlight &f, double s)
     const double delta = signedDelta(f.firstHeadingDeg, f.secondHeadingDeg);
     const double side = delta >= 0 ? 1.0 : -1.0;
     const double r = f.turnRadiusNm;
-    const double arcNm = r * std::abs(delta) * degToRad;
+    const double arcNm = r * std::abs(delta) * GeoMath::radiansPerDegree;
     const Vec toCenter = unit(f.firstHeadingDeg + 90.0 * side);
     const Vec center{p1.east + r * toCenter.east, p1.north + r * toCenter.north};
     const auto onArc = [&](double heading) {
@@ -780,11 +780,11 @@ void setReach(SimFlight &f)
     }
     f.windKts = std::hypot(f.windEastKts, f.windNorthKts);
     f.distanceAtReference = distanceAt(f.profile, 0);
-    f.lonDegPerMile =
-        1.0 / (milesPerDegLonAtEquator * std::max(std::cos(f.anchorLat * degToRad), 0.02));
+    f.lonDegPerMile = 1.0 / (milesPerDegLonAtEquator *
+                             std::max(std::cos(f.anchorLat * GeoMath::radiansPerDegree), 0.02));
     f.reachMiles = nm * nmToMiles + 2.0;
     f.reachLatDeg = f.reachMiles / milesPerDegLat;
-    const double c = std::max(std::cos(f.anchorLat * degToRad), 0.02);
+    const double c = std::max(std::cos(f.anchorLat * GeoMath::radiansPerDegree), 0.02);
     f.reachLonDeg = std::min(f.reachMiles / (milesPerDegLonAtEquator * c), 360.0);
 }
 
@@ -1046,8 +1046,9 @@ void buildGroundAircraft(SimFlight &f, Rng &rng, const CellContext &ctx,
     const double offsetNm = rng.range(0.1, 1.0);
     const Vec offset = unit(rng.range(0, 360));
     f.originLat = airport.lat + offset.north * offsetNm / 60.0;
-    f.originLon = airport.lon + offset.east * offsetNm /
-                                    (60.0 * std::max(std::cos(airport.lat * degToRad), 0.05));
+    f.originLon = airport.lon +
+                  offset.east * offsetNm /
+                      (60.0 * std::max(std::cos(airport.lat * GeoMath::radiansPerDegree), 0.05));
     f.firstHeadingDeg = rng.range(0, 360);
     f.profile = {
         {0, rng.chance(0.4) ? 0.0 : rng.range(5, 22), static_cast<double>(airport.elevationFt)}};
@@ -1172,7 +1173,7 @@ SimAircraftState TrafficModel::stateAt(const std::shared_ptr<const SimFlight> &f
         s.trackDeg = normalizeDeg(p.headingDeg + (f.reversed ? 180.0 : 0.0));
     }
     s.lat = std::clamp(f.originLat + offset.north / 60.0, -89.99, 89.99);
-    const double c = std::max(std::cos(f.originLat * degToRad), 0.02);
+    const double c = std::max(std::cos(f.originLat * GeoMath::radiansPerDegree), 0.02);
     s.lon = normalizeLon(f.originLon + offset.east / (60.0 * c));
     return s;
 }
@@ -1211,8 +1212,9 @@ std::vector<std::shared_ptr<const SimFlight>> TrafficModel::generate(int cellX, 
 
     // Expected aircraft alive in this cell at any moment, turned into flights
     // per slot through their mean life (about 20 minutes).
-    const double cellAreaSqMi = milesPerDegLat * milesPerDegLonAtEquator *
-                                std::max(std::cos((ctx.south + 0.5) * degToRad), 0.0);
+    const double cellAreaSqMi =
+        milesPerDegLat * milesPerDegLonAtEquator *
+        std::max(std::cos((ctx.south + 0.5) * GeoMath::radiansPerDegree), 0.0);
     const double alive = m_settings.aircraftPer100Miles * cellAreaSqMi / (std::numbers::pi * 1e4);
     const double perSlot = alive * slotSeconds / 1250.0;
     Rng countRng(hashOf({m_settings.seed, 0xC0u, static_cast<quint64>(cellX),
@@ -1334,7 +1336,7 @@ TrafficModel::collect(double north, double south, double west, double east, doub
     const int lastY = std::min(static_cast<int>(std::floor(north + reachLat)) + 90, 179);
     const double widestLat = std::min(std::max(std::abs(south), std::abs(north)) + reachLat, 89.0);
     const double reachLon =
-        maxReachMiles / (milesPerDegLonAtEquator * std::cos(widestLat * degToRad));
+        maxReachMiles / (milesPerDegLonAtEquator * std::cos(widestLat * GeoMath::radiansPerDegree));
     const int firstX = static_cast<int>(std::floor(west - reachLon));
     const int lastX = static_cast<int>(std::floor(east + reachLon));
     const bool allColumns = lastX - firstX >= 359;
@@ -1392,7 +1394,7 @@ TrafficModel::aircraftNear(double centerLat, double centerLon, double radiusMile
         !std::isfinite(centerLon))
         return {};
     const double dLat = radiusMiles / milesPerDegLat;
-    const double c = std::max(std::cos(centerLat * degToRad), 0.02);
+    const double c = std::max(std::cos(centerLat * GeoMath::radiansPerDegree), 0.02);
     const double dLon = std::min(radiusMiles / (milesPerDegLonAtEquator * c), 180.0);
     // The search box is deliberately a little larger; the distance decides.
     return collect(

@@ -1,6 +1,7 @@
 #include "RadarScopeArea.h"
 
 #include "GeoMath.h"
+#include "NumberText.h"
 #include "RadarPalette.h"
 #include "RadarScopeCanvas.h"
 #include "RadarViewModel.h"
@@ -274,7 +275,7 @@ private:
             if (it == airports.cend())
                 return;
             const QString detail =
-                QString::number(it->distanceMiles, 'f', 1) + QStringLiteral(" mi ") +
+                NumberText::fixed(it->distanceMiles, 1) + QStringLiteral(" mi ") +
                 GeoMath::compassCardinal(it->bearingRadians) + QStringLiteral(" \u00B7 Elev ") +
                 QString::number(it->airport.elevationFt) + QStringLiteral(" ft");
             paintCard(painter,

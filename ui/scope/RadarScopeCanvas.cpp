@@ -1,5 +1,6 @@
 #include "RadarScopeCanvas.h"
 
+#include "NumberText.h"
 #include "RadarPalette.h"
 #include "ScopeTagLayout.h"
 
@@ -233,7 +234,7 @@ QString RadarScopeCanvas::ringLabel(double miles)
 {
     if (std::isfinite(miles) && miles == std::trunc(miles) && std::abs(miles) < 1e15)
         return QString::number(qint64(miles)) + QStringLiteral(" mi");
-    return QString::number(miles, 'f', 1) + QStringLiteral(" mi");
+    return NumberText::fixed(miles, 1) + QStringLiteral(" mi");
 }
 
 double RadarScopeCanvas::glyphBaseScale(double radiusMiles)
