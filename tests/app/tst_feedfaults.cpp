@@ -9,6 +9,7 @@
 #include <QTest>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 // The real view model and the real feed service against the traffic simulator
 // on the loopback interface, while one source misbehaves in each of the ways
@@ -65,13 +66,14 @@ QString ruleEndpoints(Target target)
     return {};
 }
 
-FaultPlan faultPlan(Target target, FaultKind kind)
+// Empty when the simulator does not accept a rule (the row then fails).
+std::optional<FaultPlan> faultPlan(Target target, FaultKind kind)
 {
     FaultPlan plan;
     for (const QString &endpoint : ruleEndpoints(target).split(QLatin1Char(','))) {
-        const bool parsed = plan.addFromText(endpoint + QLatin1Char(':') +
-                                             FaultPlan::faultKindName(kind) + QStringLiteral(":1"));
-        Q_ASSERT(parsed);
+        if (!plan.addFromText(endpoint + QLatin1Char(':') + FaultPlan::faultKindName(kind) +
+                              QStringLiteral(":1")))
+            return std::nullopt;
     }
     return plan;
 }
@@ -228,7 +230,9 @@ void tst_FeedFaults::liveSourceFault()
     QVERIFY(!rig.vm->visibleAircraft().isEmpty());
 
     // The fault: the label names what still answers, nothing shown is lost.
-    QVERIFY(rig.serve(faultPlan(broken, FaultKind(kind))));
+    const std::optional<FaultPlan> faults = faultPlan(broken, FaultKind(kind));
+    QVERIFY(faults);
+    QVERIFY(rig.serve(*faults));
     QVERIFY(rig.poll());
     const QString expected = broken == Target::adsb   ? zoneOnly
                              : broken == Target::zone ? adsbOnly
@@ -290,7 +294,9 @@ void tst_FeedFaults::detailsFault()
 
     // Following while the details fail: no details, the selection stays, the
     // live picture goes on.
-    QVERIFY(rig.serve(faultPlan(Target::details, FaultKind(kind))));
+    const std::optional<FaultPlan> faults = faultPlan(Target::details, FaultKind(kind));
+    QVERIFY(faults);
+    QVERIFY(rig.serve(*faults));
     rig.vm->selectAircraft(followed);
     QTRY_VERIFY_WITH_TIMEOUT(rig.sim->requestCount(FeedSimEndpoint::flightDetails) >= 1, 20000);
     QVERIFY(rig.poll()); // also lets the failed request run out its time-outs
@@ -322,7 +328,9 @@ void tst_FeedFaults::geolocationFault()
     // No centre on the command line: the start asks the three providers, all
     // of which fail, and falls back.
     Rig rig;
-    QVERIFY(rig.serve(faultPlan(Target::geo, FaultKind(kind))));
+    const std::optional<FaultPlan> faults = faultPlan(Target::geo, FaultKind(kind));
+    QVERIFY(faults);
+    QVERIFY(rig.serve(*faults));
     rig.makeViewModel(false);
     QTRY_COMPARE_WITH_TIMEOUT(rig.lines.size(), 1, 20000);
     const LocationPoint fallback = FlightFeedService::fallbackLocation();

@@ -1,4 +1,5 @@
 #include "AircraftCatalog.h"
+#include "RecordStrings.h"
 
 #include <QSet>
 #include <QStringList>
@@ -32,7 +33,7 @@ QString silhouetteName(S silhouette)
 
 } // namespace
 
-class TestAircraftCatalog : public QObject
+class tst_AircraftCatalog : public QObject
 {
     Q_OBJECT
 
@@ -56,7 +57,7 @@ private Q_SLOTS:
     void neverReturnsEmptyCodeOrName();
 };
 
-void TestAircraftCatalog::concurrentFirstUseAgrees()
+void tst_AircraftCatalog::concurrentFirstUseAgrees()
 {
     const auto rows = AircraftCatalog::detail::tableRows();
     constexpr int threadCount = 8;
@@ -78,7 +79,7 @@ void TestAircraftCatalog::concurrentFirstUseAgrees()
         QCOMPARE(seen, expected);
 }
 
-void TestAircraftCatalog::tableHasExactCounts()
+void tst_AircraftCatalog::tableHasExactCounts()
 {
     QCOMPARE(AircraftCatalog::detail::tableRows().size(), std::size_t(321));
     // Distinct keys: a duplicated literal row would shrink the built table.
@@ -92,7 +93,7 @@ void TestAircraftCatalog::tableHasExactCounts()
     QCOMPARE(distinct.size(), qsizetype(83));
 }
 
-void TestAircraftCatalog::tableKeysAreDesignators()
+void tst_AircraftCatalog::tableKeysAreDesignators()
 {
     for (const auto &row : AircraftCatalog::detail::tableRows()) {
         const QString key = row.code.toString();
@@ -107,7 +108,7 @@ void TestAircraftCatalog::tableKeysAreDesignators()
     }
 }
 
-void TestAircraftCatalog::tableGroupsInListedOrder_data()
+void tst_AircraftCatalog::tableGroupsInListedOrder_data()
 {
     QTest::addColumn<S::Value>("silhouette");
     QTest::addColumn<int>("count");
@@ -160,7 +161,7 @@ void TestAircraftCatalog::tableGroupsInListedOrder_data()
 
 // The rows come grouped by silhouette, groups in the order above, keys in the
 // listed order within each group.
-void TestAircraftCatalog::tableGroupsInListedOrder()
+void tst_AircraftCatalog::tableGroupsInListedOrder()
 {
     QFETCH(S::Value, silhouette);
     QFETCH(int, count);
@@ -186,7 +187,7 @@ void TestAircraftCatalog::tableGroupsInListedOrder()
         QCOMPARE(rows[first + std::size_t(i)].code.toString(), expected.at(i));
 }
 
-void TestAircraftCatalog::helicopterPrefixesInListedOrder()
+void tst_AircraftCatalog::helicopterPrefixesInListedOrder()
 {
     const QStringList expected =
         QStringLiteral("EC2 EC3 EC4 EC5 EC7 AS3 AS5 AS6 H12 H13 H14 H16 H17 B06 B20 B21 B22 B23 "
@@ -201,7 +202,7 @@ void TestAircraftCatalog::helicopterPrefixesInListedOrder()
     QCOMPARE(actual, expected);
 }
 
-void TestAircraftCatalog::irregularRows_data()
+void tst_AircraftCatalog::irregularRows_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("fullName");
@@ -352,7 +353,7 @@ void TestAircraftCatalog::irregularRows_data()
 }
 
 // Rows whose names users and other parts of the application rely on verbatim.
-void TestAircraftCatalog::irregularRows()
+void tst_AircraftCatalog::irregularRows()
 {
     QFETCH(QString, code);
     QFETCH(QString, fullName);
@@ -364,7 +365,7 @@ void TestAircraftCatalog::irregularRows()
     QCOMPARE(silhouetteName(info.silhouette), silhouetteName(silhouette));
 }
 
-void TestAircraftCatalog::patternRows_data()
+void tst_AircraftCatalog::patternRows_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("fullName");
@@ -382,14 +383,14 @@ void TestAircraftCatalog::patternRows_data()
                           << S::regionalBizJet;
 }
 
-void TestAircraftCatalog::patternRows()
+void tst_AircraftCatalog::patternRows()
 {
     irregularRows();
 }
 
 // Every key, however a feed spells it, finds its own row: nothing shadows a
 // row, and the row wins over any category or description.
-void TestAircraftCatalog::everyRowResolvesToItself()
+void tst_AircraftCatalog::everyRowResolvesToItself()
 {
     for (const auto &row : AircraftCatalog::detail::tableRows()) {
         const QString key = row.code.toString();
@@ -402,7 +403,7 @@ void TestAircraftCatalog::everyRowResolvesToItself()
     }
 }
 
-void TestAircraftCatalog::resolve_data()
+void tst_AircraftCatalog::resolve_data()
 {
     QTest::addColumn<OptString>("typeCode");
     QTest::addColumn<OptString>("category");
@@ -507,7 +508,7 @@ void TestAircraftCatalog::resolve_data()
         u"Dash 8 derivative", S::regionalBizJet);
 }
 
-void TestAircraftCatalog::resolve()
+void tst_AircraftCatalog::resolve()
 {
     QFETCH(OptString, typeCode);
     QFETCH(OptString, category);
@@ -522,7 +523,7 @@ void TestAircraftCatalog::resolve()
     QCOMPARE(silhouetteName(info.silhouette), silhouetteName(silhouette));
 }
 
-void TestAircraftCatalog::callsignTakesNoPart()
+void tst_AircraftCatalog::callsignTakesNoPart()
 {
     const QList<OptString> types{none(), text(u"B738"), text(u"R44X"), text(u"XX12")};
     const QList<OptString> categories{none(), text(u"A7"), text(u"B1"), text(u"A3")};
@@ -541,7 +542,7 @@ void TestAircraftCatalog::callsignTakesNoPart()
     }
 }
 
-void TestAircraftCatalog::neverReturnsEmptyCodeOrName()
+void tst_AircraftCatalog::neverReturnsEmptyCodeOrName()
 {
     const QList<OptString> types{none(),        text(u""),     text(u"  "),   text(u"b738"),
                                  text(u"R44X"), text(u"ZZZZ"), text(u"C1"),   text(u"\n"),
@@ -563,5 +564,5 @@ void TestAircraftCatalog::neverReturnsEmptyCodeOrName()
     }
 }
 
-QTEST_APPLESS_MAIN(TestAircraftCatalog)
+QTEST_APPLESS_MAIN(tst_AircraftCatalog)
 #include "tst_aircraftcatalog.moc"

@@ -1,5 +1,6 @@
 #include "AirportDatabase.h"
 #include "GeoMath.h"
+#include "RecordStrings.h"
 #include "TestPaths.h"
 
 #include <QDir>
@@ -79,7 +80,7 @@ AirportRecord record(int tier, const QString &code, const QString &icao, const Q
 
 } // namespace
 
-class TestAirportDatabase : public QObject
+class tst_AirportDatabase : public QObject
 {
     Q_OBJECT
 
@@ -125,7 +126,7 @@ private Q_SLOTS:
     void shippedCodesResolveToTheirOwnRow();
 };
 
-void TestAirportDatabase::columnRules_data()
+void tst_AirportDatabase::columnRules_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<std::optional<AirportRecord>>("expected");
@@ -183,7 +184,7 @@ void TestAirportDatabase::columnRules_data()
         << R(record(4, QString(), QString(), u" Spaced Name "_s, 1, 2, 3, {}));
 }
 
-void TestAirportDatabase::columnRules()
+void tst_AirportDatabase::columnRules()
 {
     QFETCH(QString, line);
     QFETCH(std::optional<AirportRecord>, expected);
@@ -206,7 +207,7 @@ void TestAirportDatabase::columnRules()
     QVERIFY(actual == *expected);
 }
 
-void TestAirportDatabase::lineTerminators_data()
+void tst_AirportDatabase::lineTerminators_data()
 {
     QTest::addColumn<QString>("terminator");
     QTest::newRow("LF") << u"\n"_s;
@@ -219,7 +220,7 @@ void TestAirportDatabase::lineTerminators_data()
     QTest::newRow("paragraph separator") << u"\u2029"_s;
 }
 
-void TestAirportDatabase::lineTerminators()
+void tst_AirportDatabase::lineTerminators()
 {
     QFETCH(QString, terminator);
     // Headings in the last column show that no terminator character sticks to a field.
@@ -244,7 +245,7 @@ void TestAirportDatabase::lineTerminators()
     QCOMPARE(db->allAirports().at(2).code, u"CCC"_s);
 }
 
-void TestAirportDatabase::utf8TextIsKept()
+void tst_AirportDatabase::utf8TextIsKept()
 {
     const auto db = databaseFromText(header + u"\n1\tZRH\tLSZH\tZürich Flughafen\tKloten\tSchweiz"
                                               u"\t47.46\t8.55\t1416\t\n"_s);
@@ -253,7 +254,7 @@ void TestAirportDatabase::utf8TextIsKept()
     QCOMPARE(nameOf(db->lookup(u"zürich"_s)), u"Zürich Flughafen"_s);
 }
 
-void TestAirportDatabase::indexPrecedence_data()
+void tst_AirportDatabase::indexPrecedence_data()
 {
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("expected");
@@ -268,7 +269,7 @@ void TestAirportDatabase::indexPrecedence_data()
     QTest::newRow("keys are not case-folded") << u"hhh"_s << u"<none>"_s;
 }
 
-void TestAirportDatabase::indexPrecedence()
+void tst_AirportDatabase::indexPrecedence()
 {
     QFETCH(QString, query);
     QFETCH(QString, expected);
@@ -278,7 +279,7 @@ void TestAirportDatabase::indexPrecedence()
     QCOMPARE(nameOf(db.lookup(query)), expected);
 }
 
-void TestAirportDatabase::candidateOrder()
+void tst_AirportDatabase::candidateOrder()
 {
     AirportFileLocations locations;
     locations.bundledResource = u":/airports.tsv"_s;
@@ -299,7 +300,7 @@ void TestAirportDatabase::candidateOrder()
     QCOMPARE(AirportDatabase::candidatePaths(locations, std::nullopt), expected.mid(2));
 }
 
-void TestAirportDatabase::fileSearch_data()
+void tst_AirportDatabase::fileSearch_data()
 {
     // Places relative to a temporary root with bin/ as the executable's directory.
     QTest::addColumn<QStringList>("places");
@@ -320,7 +321,7 @@ void TestAirportDatabase::fileSearch_data()
     QTest::newRow("nothing anywhere") << QStringList{} << QString();
 }
 
-void TestAirportDatabase::fileSearch()
+void tst_AirportDatabase::fileSearch()
 {
     QFETCH(QStringList, places);
     QFETCH(QString, expectedPlace);
@@ -350,7 +351,7 @@ void TestAirportDatabase::fileSearch()
     }
 }
 
-void TestAirportDatabase::reloadKeepsOrEmptiesTables()
+void tst_AirportDatabase::reloadKeepsOrEmptiesTables()
 {
     QTemporaryDir root;
     const QString valid = root.filePath(u"valid.tsv"_s);
@@ -379,7 +380,7 @@ void TestAirportDatabase::reloadKeepsOrEmptiesTables()
     QVERIFY(!db.lookup(u"AAA"_s));
 }
 
-void TestAirportDatabase::invalidCustomFileFallsThroughToBundledResource()
+void tst_AirportDatabase::invalidCustomFileFallsThroughToBundledResource()
 {
     AirportFileLocations locations = nowhere(m_dir);
     locations.bundledResource = u":/airports.tsv"_s;
@@ -392,7 +393,7 @@ void TestAirportDatabase::invalidCustomFileFallsThroughToBundledResource()
     QVERIFY(db.lookup(u"SFO"_s));
 }
 
-void TestAirportDatabase::executableDirectoryIsThisProcess()
+void tst_AirportDatabase::executableDirectoryIsThisProcess()
 {
     const AirportFileLocations locations = AirportFileLocations::forThisProcess();
     QCOMPARE(locations.bundledResource, u":/airports.tsv"_s);
@@ -401,7 +402,7 @@ void TestAirportDatabase::executableDirectoryIsThisProcess()
     QVERIFY(!locations.homeDirectory.isEmpty());
 }
 
-void TestAirportDatabase::tierLimitByRadius_data()
+void tst_AirportDatabase::tierLimitByRadius_data()
 {
     QTest::addColumn<double>("radiusMiles");
     QTest::addColumn<int>("maxTier");
@@ -413,7 +414,7 @@ void TestAirportDatabase::tierLimitByRadius_data()
     QTest::newRow("250 mi") << 250.0 << 2;
 }
 
-void TestAirportDatabase::tierLimitByRadius()
+void tst_AirportDatabase::tierLimitByRadius()
 {
     QFETCH(double, radiusMiles);
     QFETCH(int, maxTier);
@@ -431,7 +432,7 @@ void TestAirportDatabase::tierLimitByRadius()
     QCOMPARE(names(db->airportsNear(40, -100, radiusMiles, 40)), expected);
 }
 
-void TestAirportDatabase::radiusBoundary()
+void tst_AirportDatabase::radiusBoundary()
 {
     QCOMPARE(AirportDatabase::maxTierForRadius(std::nan("")), 2);
 
@@ -460,7 +461,7 @@ void TestAirportDatabase::radiusBoundary()
     QVERIFY(db->airportsNear(30, -90, -5, 40).isEmpty());
 }
 
-void TestAirportDatabase::prominenceThenDistance_data()
+void tst_AirportDatabase::prominenceThenDistance_data()
 {
     // Rows: "tier:miles north:name", in file order.
     QTest::addColumn<QStringList>("rows");
@@ -497,7 +498,7 @@ void TestAirportDatabase::prominenceThenDistance_data()
         << QStringList{u"Large"_s, u"Medium"_s};
 }
 
-void TestAirportDatabase::prominenceThenDistance()
+void tst_AirportDatabase::prominenceThenDistance()
 {
     QFETCH(QStringList, rows);
     QFETCH(int, maxCount);
@@ -513,7 +514,7 @@ void TestAirportDatabase::prominenceThenDistance()
     QCOMPARE(names(db->airportsNear(-20, 150, 40, maxCount)), expected);
 }
 
-void TestAirportDatabase::distanceAndBearing()
+void tst_AirportDatabase::distanceAndBearing()
 {
     const auto db = databaseFromText(QStringList{header, row(1, u"EEE"_s, u"East"_s, 0, 0.2),
                                                  row(1, u"SSS"_s, u"South"_s, -0.1, 0)}
@@ -529,7 +530,7 @@ void TestAirportDatabase::distanceAndBearing()
     QCOMPARE(near[1].airport, db->allAirports().at(0));
 }
 
-void TestAirportDatabase::emptyDatabaseAnswersNothing()
+void tst_AirportDatabase::emptyDatabaseAnswersNothing()
 {
     AirportDatabase db(nowhere(m_dir));
     QVERIFY(db.allAirports().isEmpty());
@@ -538,7 +539,7 @@ void TestAirportDatabase::emptyDatabaseAnswersNothing()
     QVERIFY(!db.lookup(u"San"_s));
 }
 
-void TestAirportDatabase::lookupOrder_data()
+void tst_AirportDatabase::lookupOrder_data()
 {
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("expected");
@@ -559,7 +560,7 @@ void TestAirportDatabase::lookupOrder_data()
     QTest::newRow("blank") << u" \t\r\n "_s << u"<none>"_s;
 }
 
-void TestAirportDatabase::lookupOrder()
+void tst_AirportDatabase::lookupOrder()
 {
     QFETCH(QString, query);
     QFETCH(QString, expected);
@@ -569,7 +570,7 @@ void TestAirportDatabase::lookupOrder()
     QCOMPARE(nameOf(db.lookup(query)), expected);
 }
 
-void TestAirportDatabase::shippedFileLoads()
+void tst_AirportDatabase::shippedFileLoads()
 {
     AirportDatabase db(nowhere(m_dir));
     db.loadBundledAirports(TestPaths::source(u"Resources/airports.tsv"_s));
@@ -632,7 +633,7 @@ void TestAirportDatabase::shippedFileLoads()
                         [](const NearbyAirport &n) { return n.airport.code == u"SFO"_s; }));
 }
 
-void TestAirportDatabase::shippedCodesResolveToTheirOwnRow()
+void tst_AirportDatabase::shippedCodesResolveToTheirOwnRow()
 {
     // A sidebar click re-centres by code: every code must lead back to its own row.
     const AirportDatabase &db = AirportDatabase::shared();
@@ -648,5 +649,5 @@ void TestAirportDatabase::shippedCodesResolveToTheirOwnRow()
     QCOMPARE(ids.size(), db.allAirports().size());
 }
 
-QTEST_APPLESS_MAIN(TestAirportDatabase)
+QTEST_APPLESS_MAIN(tst_AirportDatabase)
 #include "tst_airportdatabase.moc"

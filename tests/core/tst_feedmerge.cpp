@@ -3,6 +3,7 @@
 
 #include "FlightFeedService.h"
 #include "GeoMath.h"
+#include "RecordStrings.h"
 
 #include <QTest>
 #include <cmath>
@@ -81,7 +82,7 @@ QStringList sortedIds(const Observations &list)
 
 } // namespace
 
-class FeedMergeTest : public QObject
+class tst_FeedMerge : public QObject
 {
     Q_OBJECT
 
@@ -106,7 +107,7 @@ private Q_SLOTS:
     void zoneTiles();
 };
 
-void FeedMergeTest::fusionRoles()
+void tst_FeedMerge::fusionRoles()
 {
     const LiveAircraftObservation a = adsbAt(QStringLiteral("A1B2C3"), 1, 12000);
     LiveAircraftObservation f =
@@ -134,7 +135,7 @@ void FeedMergeTest::fusionRoles()
     QCOMPARE(m.airlineCode, QStringLiteral("DAL"));
 }
 
-void FeedMergeTest::fusionFallsBackToADSBValues()
+void tst_FeedMerge::fusionFallsBackToADSBValues()
 {
     LiveAircraftObservation a = adsbAt(QStringLiteral("A1B2C3"), 0, 0);
     a.fr24Id = QStringLiteral("old-key");
@@ -168,7 +169,7 @@ void FeedMergeTest::fusionFallsBackToADSBValues()
     QCOMPARE(m.trackDeg, a.trackDeg);
 }
 
-void FeedMergeTest::fusionVerticalRate_data()
+void tst_FeedMerge::fusionVerticalRate_data()
 {
     QTest::addColumn<double>("adsbRate");
     QTest::addColumn<double>("fused");
@@ -177,7 +178,7 @@ void FeedMergeTest::fusionVerticalRate_data()
     QTest::newRow("ads-b climbing") << 1088.0 << 1088.0;
 }
 
-void FeedMergeTest::fusionVerticalRate()
+void tst_FeedMerge::fusionVerticalRate()
 {
     QFETCH(double, adsbRate);
     QFETCH(double, fused);
@@ -188,7 +189,7 @@ void FeedMergeTest::fusionVerticalRate()
     QCOMPARE(FlightFeedService::fuseObservation(a, f).verticalRateFpm, fused);
 }
 
-void FeedMergeTest::sameAddressMergedOnce()
+void tst_FeedMerge::sameAddressMergedOnce()
 {
     LiveAircraftObservation a = adsbAt(QStringLiteral("A1B2C3"), 2, -50);
     const LiveAircraftObservation f =
@@ -209,7 +210,7 @@ void FeedMergeTest::sameAddressMergedOnce()
     QCOMPARE(m->fr24Id, f.fr24Id);
 }
 
-void FeedMergeTest::addresslessFold_data()
+void tst_FeedMerge::addresslessFold_data()
 {
     QTest::addColumn<double>("milesApart");
     QTest::addColumn<double>("feetApart");
@@ -223,7 +224,7 @@ void FeedMergeTest::addresslessFold_data()
     QTest::newRow("600 ft below") << 0.3 << -600.0 << false;
 }
 
-void FeedMergeTest::addresslessFold()
+void tst_FeedMerge::addresslessFold()
 {
     QFETCH(double, milesApart);
     QFETCH(double, feetApart);
@@ -245,7 +246,7 @@ void FeedMergeTest::addresslessFold()
     QCOMPARE(merged.first().originIATA, QStringLiteral("JFK"));
 }
 
-void FeedMergeTest::foldSearchesEarlierZoneRecords()
+void tst_FeedMerge::foldSearchesEarlierZoneRecords()
 {
     // An address-less record is folded into a zone-feed record stored just before it,
     // which keeps its own id; one far from everything is stored under its "FR-" id.
@@ -265,7 +266,7 @@ void FeedMergeTest::foldSearchesEarlierZoneRecords()
     QCOMPARE(m->lat, first.lat);
 }
 
-void FeedMergeTest::distanceCut()
+void tst_FeedMerge::distanceCut()
 {
     const double radius = 50;
     LiveAircraftObservation edge = adsbAt(QStringLiteral("EDGE00"), 0, 9000);
@@ -292,7 +293,7 @@ void FeedMergeTest::distanceCut()
     QCOMPARE(FlightFeedService::liveMaxMiles(radius), 56.0);
 }
 
-void FeedMergeTest::laterADSBReportWins()
+void tst_FeedMerge::laterADSBReportWins()
 {
     LiveAircraftObservation early = adsbAt(QStringLiteral("A1B2C3"), 1, 5000);
     LiveAircraftObservation late = adsbAt(QStringLiteral("A1B2C3"), 1.5, 5200);
@@ -304,7 +305,7 @@ void FeedMergeTest::laterADSBReportWins()
     QCOMPARE(merged.first().altitudeFt, 5200.0);
 }
 
-void FeedMergeTest::emptySources()
+void tst_FeedMerge::emptySources()
 {
     QVERIFY(FlightFeedService::mergeFeeds({}, {}, centerLat, centerLon, 10).isEmpty());
     const Observations onlyFR24 =
@@ -314,7 +315,7 @@ void FeedMergeTest::emptySources()
     QCOMPARE(onlyFR24.first().id, QStringLiteral("FR-x"));
 }
 
-void FeedMergeTest::sourceLabel_data()
+void tst_FeedMerge::sourceLabel_data()
 {
     QTest::addColumn<bool>("fr24");
     QTest::addColumn<bool>("adsb");
@@ -325,7 +326,7 @@ void FeedMergeTest::sourceLabel_data()
     QTest::newRow("none") << false << false << QStringLiteral("Scanning...");
 }
 
-void FeedMergeTest::sourceLabel()
+void tst_FeedMerge::sourceLabel()
 {
     QFETCH(bool, fr24);
     QFETCH(bool, adsb);
@@ -333,7 +334,7 @@ void FeedMergeTest::sourceLabel()
     QCOMPARE(FlightFeedService::sourceLabel(fr24, adsb), label);
 }
 
-void FeedMergeTest::pollRadii_data()
+void tst_FeedMerge::pollRadii_data()
 {
     QTest::addColumn<double>("radiusMiles");
     QTest::addColumn<double>("queryMiles");
@@ -343,7 +344,7 @@ void FeedMergeTest::pollRadii_data()
     QTest::newRow("250 mi") << 250.0 << 265.0 << 280.0;
 }
 
-void FeedMergeTest::pollRadii()
+void tst_FeedMerge::pollRadii()
 {
     QFETCH(double, radiusMiles);
     QFETCH(double, queryMiles);
@@ -352,7 +353,7 @@ void FeedMergeTest::pollRadii()
     QCOMPARE(FlightFeedService::liveMaxMiles(radiusMiles), maxMiles);
 }
 
-void FeedMergeTest::adsbRadius_data()
+void tst_FeedMerge::adsbRadius_data()
 {
     QTest::addColumn<double>("queryMiles");
     QTest::addColumn<int>("radiusNm");
@@ -364,14 +365,14 @@ void FeedMergeTest::adsbRadius_data()
     QTest::newRow("infinite") << HUGE_VAL << 250;
 }
 
-void FeedMergeTest::adsbRadius()
+void tst_FeedMerge::adsbRadius()
 {
     QFETCH(double, queryMiles);
     QFETCH(int, radiusNm);
     QCOMPARE(FlightFeedService::adsbRadiusNm(queryMiles), radiusNm);
 }
 
-void FeedMergeTest::zoneTiles()
+void tst_FeedMerge::zoneTiles()
 {
     const auto one = FlightFeedService::zoneTiles(centerLat, centerLon, 55);
     QCOMPARE(one.size(), 1);
@@ -402,5 +403,5 @@ void FeedMergeTest::zoneTiles()
     QCOMPARE(polar[0].south, (89.9 + polar[2].south) / 2);
 }
 
-QTEST_APPLESS_MAIN(FeedMergeTest)
+QTEST_APPLESS_MAIN(tst_FeedMerge)
 #include "tst_feedmerge.moc"

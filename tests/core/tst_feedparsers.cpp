@@ -4,6 +4,7 @@
 #include "FeedJson.h"
 #include "FlightFeedService.h"
 #include "NumberText.h"
+#include "RecordStrings.h"
 #include "TestPaths.h"
 
 #include <QRandomGenerator>
@@ -56,7 +57,7 @@ Q_DECLARE_METATYPE(OptInt)
 Q_DECLARE_METATYPE(TrailPoint)
 Q_DECLARE_METATYPE(LocationPoint)
 
-class FeedParsersTest : public QObject
+class tst_FeedParsers : public QObject
 {
     Q_OBJECT
 
@@ -101,7 +102,7 @@ private Q_SLOTS:
     void fallbackLocation();
 };
 
-void FeedParsersTest::coercions_data()
+void tst_FeedParsers::coercions_data()
 {
     QTest::addColumn<QByteArray>("json"); // the member's value; empty = member missing
     QTest::addColumn<OptDouble>("asDouble");
@@ -155,7 +156,7 @@ void FeedParsersTest::coercions_data()
         << QByteArray("-4e18") << OptDouble(-4e18) << OptInt(-4000000000000000000);
 }
 
-void FeedParsersTest::coercions()
+void tst_FeedParsers::coercions()
 {
     QFETCH(QByteArray, json);
     QFETCH(OptDouble, asDouble);
@@ -169,7 +170,7 @@ void FeedParsersTest::coercions()
     QCOMPARE(FeedJson::intValue(value), asInt);
 }
 
-void FeedParsersTest::fixedText_data()
+void tst_FeedParsers::fixedText_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<int>("decimals");
@@ -188,7 +189,7 @@ void FeedParsersTest::fixedText_data()
     QTest::newRow("23 digits") << 1e22 << 3 << QStringLiteral("10000000000000000000000.000");
 }
 
-void FeedParsersTest::fixedText()
+void tst_FeedParsers::fixedText()
 {
     QFETCH(double, value);
     QFETCH(int, decimals);
@@ -196,7 +197,7 @@ void FeedParsersTest::fixedText()
     QCOMPARE(NumberText::fixed(value, decimals), text);
 }
 
-void FeedParsersTest::normalizeHex_data()
+void tst_FeedParsers::normalizeHex_data()
 {
     QTest::addColumn<QString>("raw");
     QTest::addColumn<QString>("expected");
@@ -215,14 +216,14 @@ void FeedParsersTest::normalizeHex_data()
         << QStringLiteral("\uff21\uff11b2c3d4") << QStringLiteral("B2C3D4");
 }
 
-void FeedParsersTest::normalizeHex()
+void tst_FeedParsers::normalizeHex()
 {
     QFETCH(QString, raw);
     QFETCH(QString, expected);
     QCOMPARE(FlightFeedService::normalizeHex(raw, QStringLiteral("fallback")), expected);
 }
 
-void FeedParsersTest::nonObjectBodies_data()
+void tst_FeedParsers::nonObjectBodies_data()
 {
     QTest::addColumn<QByteArray>("body");
 
@@ -249,7 +250,7 @@ void FeedParsersTest::nonObjectBodies_data()
     QTest::newRow("number beyond 64 bits") << QByteArray("{\"latitude\":123456789012345678901234}");
 }
 
-void FeedParsersTest::nonObjectBodies()
+void tst_FeedParsers::nonObjectBodies()
 {
     QFETCH(QByteArray, body);
     QVERIFY(FlightFeedService::parseADSBv2JSON(body, now).isEmpty());
@@ -260,7 +261,7 @@ void FeedParsersTest::nonObjectBodies()
     QVERIFY(!FlightFeedService::parseGeoJSJSON(body));
 }
 
-void FeedParsersTest::mutatedRealBodiesNeverCrash()
+void tst_FeedParsers::mutatedRealBodiesNeverCrash()
 {
     const QStringList files = {
         QStringLiteral("adsb-v2/adsblol-point-egll-trimmed.json"),
@@ -300,7 +301,7 @@ void FeedParsersTest::mutatedRealBodiesNeverCrash()
     QVERIFY(parsedAfterMutation > 0);
 }
 
-void FeedParsersTest::realADSB_data()
+void tst_FeedParsers::realADSB_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("count");
@@ -351,7 +352,7 @@ void FeedParsersTest::realADSB_data()
     row("legacy format", "legacy-dump1090-mutability-aircraft-96ac-billglover.json", 0);
 }
 
-void FeedParsersTest::realADSB()
+void tst_FeedParsers::realADSB()
 {
     QFETCH(QString, file);
     QFETCH(int, count);
@@ -382,7 +383,7 @@ void FeedParsersTest::realADSB()
     QCOMPARE(obs->observedAt, now - ageSeconds);
 }
 
-void FeedParsersTest::realADSBFullRecord()
+void tst_FeedParsers::realADSBFullRecord()
 {
     const Observations list = FlightFeedService::parseADSBv2JSON(
         TestPaths::readFixture(QStringLiteral("adsb-v2/adsblol-point-egll-trimmed.json")), now);
@@ -408,7 +409,7 @@ void FeedParsersTest::realADSBFullRecord()
              std::optional<QString>(QStringLiteral("Boeing C-17A Globemaster III")));
 }
 
-void FeedParsersTest::adsbAircraft_data()
+void tst_FeedParsers::adsbAircraft_data()
 {
     QTest::addColumn<QByteArray>("aircraft");
     QTest::addColumn<QString>("id"); // empty: the element is dropped
@@ -463,7 +464,7 @@ void FeedParsersTest::adsbAircraft_data()
         << QString() << 0.0 << 0.0 << now;
 }
 
-void FeedParsersTest::adsbAircraft()
+void tst_FeedParsers::adsbAircraft()
 {
     QFETCH(QByteArray, aircraft);
     QFETCH(QString, id);
@@ -483,7 +484,7 @@ void FeedParsersTest::adsbAircraft()
     QCOMPARE(list.first().observedAt, observedAt);
 }
 
-void FeedParsersTest::adsbListChoice_data()
+void tst_FeedParsers::adsbListChoice_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QStringList>("ids");
@@ -503,7 +504,7 @@ void FeedParsersTest::adsbListChoice_data()
                                                QStringLiteral("BBBBBB")};
 }
 
-void FeedParsersTest::adsbListChoice()
+void tst_FeedParsers::adsbListChoice()
 {
     QFETCH(QByteArray, body);
     QFETCH(QStringList, ids);
@@ -513,7 +514,7 @@ void FeedParsersTest::adsbListChoice()
     QCOMPARE(got, ids);
 }
 
-void FeedParsersTest::adsbTexts()
+void tst_FeedParsers::adsbTexts()
 {
     const Observations list = FlightFeedService::parseADSBv2JSON(adsbBody(QByteArray(R"({
         "hex":"a1b2c3","lat":1,"lon":2,"alt_baro":900,"gs":90,
@@ -532,7 +533,7 @@ void FeedParsersTest::adsbTexts()
     QVERIFY(!a.fr24Id);
 }
 
-void FeedParsersTest::realFR24Feed_data()
+void tst_FeedParsers::realFR24Feed_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("count");
@@ -564,7 +565,7 @@ void FeedParsersTest::realFR24Feed_data()
                               << 56100.0 << 8576.0;
 }
 
-void FeedParsersTest::realFR24Feed()
+void tst_FeedParsers::realFR24Feed()
 {
     QFETCH(QString, file);
     QFETCH(int, count);
@@ -596,7 +597,7 @@ void FeedParsersTest::realFR24Feed()
     QCOMPARE(obs->verticalRateFpm, verticalRateFpm);
 }
 
-void FeedParsersTest::fr24Flight_data()
+void tst_FeedParsers::fr24Flight_data()
 {
     QTest::addColumn<QByteArray>("flight");
     QTest::addColumn<QString>("id"); // empty: dropped
@@ -659,7 +660,7 @@ void FeedParsersTest::fr24Flight_data()
         << QStringLiteral("TISB-A1B2C3") << QStringLiteral("F1") << QString() << 0.0;
 }
 
-void FeedParsersTest::fr24Flight()
+void tst_FeedParsers::fr24Flight()
 {
     QFETCH(QByteArray, flight);
     QFETCH(QString, id);
@@ -679,7 +680,7 @@ void FeedParsersTest::fr24Flight()
     QCOMPARE(list.first().verticalRateFpm, verticalRateFpm);
 }
 
-void FeedParsersTest::fr24MetadataOnly()
+void tst_FeedParsers::fr24MetadataOnly()
 {
     QVERIFY(
         FlightFeedService::parseFR24FeedJSON(
@@ -700,7 +701,7 @@ void FeedParsersTest::fr24MetadataOnly()
     QCOMPARE(list.first().destinationIATA, QStringLiteral("LAX"));
 }
 
-void FeedParsersTest::realClickhandler_data()
+void tst_FeedParsers::realClickhandler_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("texts"); // model, airline, origin code and name,
@@ -732,7 +733,7 @@ void FeedParsersTest::realClickhandler_data()
                             << TrailPoint{41.965942, -87.784943, 1825, 1729447854};
 }
 
-void FeedParsersTest::realClickhandler()
+void tst_FeedParsers::realClickhandler()
 {
     QFETCH(QString, file);
     QFETCH(QStringList, texts);
@@ -755,7 +756,7 @@ void FeedParsersTest::realClickhandler()
         QVERIFY(details->trail[i - 1].timestamp <= details->trail[i].timestamp);
 }
 
-void FeedParsersTest::clickhandlerEmptyObject()
+void tst_FeedParsers::clickhandlerEmptyObject()
 {
     const auto details = FlightFeedService::parseFR24ClickhandlerJSON("{}");
     QVERIFY(details);
@@ -768,7 +769,7 @@ void FeedParsersTest::clickhandlerEmptyObject()
     QCOMPARE(*odd, FollowedFlightDetails{});
 }
 
-void FeedParsersTest::clickhandlerMembers()
+void tst_FeedParsers::clickhandlerMembers()
 {
     const auto details = FlightFeedService::parseFR24ClickhandlerJSON(R"({
         "airline": {"name": 42}, "owner": {"name": "Private"},
@@ -789,7 +790,7 @@ void FeedParsersTest::clickhandlerMembers()
     QCOMPARE(emptyIata->originCode, QString());
 }
 
-void FeedParsersTest::clickhandlerTrail_data()
+void tst_FeedParsers::clickhandlerTrail_data()
 {
     QTest::addColumn<QByteArray>("trail");
     QTest::addColumn<QList<double>>("timestamps"); // of the result, in order
@@ -831,7 +832,7 @@ void FeedParsersTest::clickhandlerTrail_data()
     QTest::newRow("capped at 260") << many << kept << ones;
 }
 
-void FeedParsersTest::clickhandlerTrail()
+void tst_FeedParsers::clickhandlerTrail()
 {
     QFETCH(QByteArray, trail);
     QFETCH(QList<double>, timestamps);
@@ -864,7 +865,7 @@ static std::optional<LocationPoint> parseAs(Provider provider, const QByteArray 
     return std::nullopt;
 }
 
-void FeedParsersTest::realGeolocation_data()
+void tst_FeedParsers::realGeolocation_data()
 {
     QTest::addColumn<Provider>("provider");
     QTest::addColumn<QString>("file");
@@ -895,7 +896,7 @@ void FeedParsersTest::realGeolocation_data()
         u"Cairo, Cairo Governorate"_qs);
 }
 
-void FeedParsersTest::realGeolocation()
+void tst_FeedParsers::realGeolocation()
 {
     QFETCH(Provider, provider);
     QFETCH(QString, file);
@@ -907,7 +908,7 @@ void FeedParsersTest::realGeolocation()
     QCOMPARE(point->lon, expected.lon);
 }
 
-void FeedParsersTest::geolocationAnswers_data()
+void tst_FeedParsers::geolocationAnswers_data()
 {
     QTest::addColumn<Provider>("provider");
     QTest::addColumn<QByteArray>("body");
@@ -958,7 +959,7 @@ void FeedParsersTest::geolocationAnswers_data()
         << Provider::geoJS << QByteArray(R"({"latitude":"nan","longitude":"1"})") << QString();
 }
 
-void FeedParsersTest::geolocationAnswers()
+void tst_FeedParsers::geolocationAnswers()
 {
     QFETCH(Provider, provider);
     QFETCH(QByteArray, body);
@@ -972,11 +973,11 @@ void FeedParsersTest::geolocationAnswers()
     QCOMPARE(point->label, label);
 }
 
-void FeedParsersTest::fallbackLocation()
+void tst_FeedParsers::fallbackLocation()
 {
     QCOMPARE(FlightFeedService::fallbackLocation(),
              (LocationPoint{37.3394, -121.895, QStringLiteral("San Jose, CA")}));
 }
 
-QTEST_APPLESS_MAIN(FeedParsersTest)
+QTEST_APPLESS_MAIN(tst_FeedParsers)
 #include "tst_feedparsers.moc"

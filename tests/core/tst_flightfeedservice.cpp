@@ -5,6 +5,7 @@
 #include "FlightFeedService.h"
 #include "GeoMath.h"
 #include "LoopbackServer.h"
+#include "RecordStrings.h"
 #include "TestPaths.h"
 
 #include <QFuture>
@@ -96,7 +97,7 @@ QByteArray zoneFlight(const QByteArray &key, const QByteArray &hex, double lat, 
 
 } // namespace
 
-class TestFlightFeedService : public QObject
+class tst_FlightFeedService : public QObject
 {
     Q_OBJECT
 
@@ -125,20 +126,20 @@ private Q_SLOTS:
     void callableFromAWorkerThread();
 };
 
-void TestFlightFeedService::initTestCase()
+void tst_FlightFeedService::initTestCase()
 {
     // The real hosts are https only: without a TLS backend nothing would work.
     QVERIFY2(QSslSocket::supportsSsl(),
              "Qt has no working TLS backend (install libssl3 and ca-certificates)");
 }
 
-void TestFlightFeedService::cleanup()
+void tst_FlightFeedService::cleanup()
 {
     QLocale::setDefault(QLocale::c());
     std::setlocale(LC_ALL, "C");
 }
 
-void TestFlightFeedService::liveAircraftMergesBothSources()
+void tst_FlightFeedService::liveAircraftMergesBothSources()
 {
     // Lyon, radius 30: asked for 34.2 mi, so one zone box and 30 nm for ADS-B.
     const double lat = 45.7640, lon = 4.8357, now = 1000;
@@ -187,7 +188,7 @@ void TestFlightFeedService::liveAircraftMergesBothSources()
     }
 }
 
-void TestFlightFeedService::requestShapes_data()
+void tst_FlightFeedService::requestShapes_data()
 {
     QTest::addColumn<double>("lat");
     QTest::addColumn<double>("lon");
@@ -222,7 +223,7 @@ void TestFlightFeedService::requestShapes_data()
         << "/api/v2/lat/89.5000/lon/10.0000/dist/100" << 4;
 }
 
-void TestFlightFeedService::requestShapes()
+void tst_FlightFeedService::requestShapes()
 {
     QFETCH(double, lat);
     QFETCH(double, lon);
@@ -262,7 +263,7 @@ void TestFlightFeedService::requestShapes()
     QCOMPARE(askedBounds, sortedExpected);
 }
 
-void TestFlightFeedService::zoneTilesAreConcurrentAndDeduplicated()
+void tst_FlightFeedService::zoneTilesAreConcurrentAndDeduplicated()
 {
     // Radius 50 at Lyon asks 57 mi: four tiles. Every tile reports the same two
     // aircraft (one by address, one by key only) plus one of its own. The
@@ -307,7 +308,7 @@ void TestFlightFeedService::zoneTilesAreConcurrentAndDeduplicated()
                                QStringLiteral("4BAA42"), QStringLiteral("FR-2b00")}));
 }
 
-void TestFlightFeedService::adsbSourceOrder_data()
+void tst_FlightFeedService::adsbSourceOrder_data()
 {
     QTest::addColumn<int>("primaryStatus");
     QTest::addColumn<QByteArray>("primaryBody");
@@ -329,7 +330,7 @@ void TestFlightFeedService::adsbSourceOrder_data()
         << 200 << none << 500 << two << 0 << true << "Scanning...";
 }
 
-void TestFlightFeedService::adsbSourceOrder()
+void tst_FlightFeedService::adsbSourceOrder()
 {
     QFETCH(int, primaryStatus);
     QFETCH(QByteArray, primaryBody);
@@ -356,7 +357,7 @@ void TestFlightFeedService::adsbSourceOrder()
              secondaryAsked ? 1 : 0);
 }
 
-void TestFlightFeedService::commonGetFailures_data()
+void tst_FlightFeedService::commonGetFailures_data()
 {
     // Driven through the details request because its parser accepts any JSON
     // object: whatever fails here fails in the common GET.
@@ -403,7 +404,7 @@ void TestFlightFeedService::commonGetFailures_data()
     QTest::newRow("redirect loop") << redirect << false;
 }
 
-void TestFlightFeedService::commonGetFailures()
+void tst_FlightFeedService::commonGetFailures()
 {
     QFETCH(Response, response);
     QFETCH(bool, expectBody);
@@ -422,7 +423,7 @@ void TestFlightFeedService::commonGetFailures()
     QVERIFY(!server.requests("/clickhandler/").isEmpty());
 }
 
-void TestFlightFeedService::connectionRefusedFails()
+void tst_FlightFeedService::connectionRefusedFails()
 {
     QString closedBase;
     {
@@ -438,7 +439,7 @@ void TestFlightFeedService::connectionRefusedFails()
     QCOMPARE(live.result().sourceLabel, QStringLiteral("Scanning..."));
 }
 
-void TestFlightFeedService::detailsFromRecordedAnswers_data()
+void tst_FlightFeedService::detailsFromRecordedAnswers_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("airline");
@@ -453,7 +454,7 @@ void TestFlightFeedService::detailsFromRecordedAnswers_data()
         << 1729447854.0;
 }
 
-void TestFlightFeedService::detailsFromRecordedAnswers()
+void tst_FlightFeedService::detailsFromRecordedAnswers()
 {
     QFETCH(QByteArray, body);
     QFETCH(QString, airline);
@@ -477,7 +478,7 @@ void TestFlightFeedService::detailsFromRecordedAnswers()
     QCOMPARE(details->trail.last().timestamp, newest);
 }
 
-void TestFlightFeedService::detailsKeyIsPercentEncoded_data()
+void tst_FlightFeedService::detailsKeyIsPercentEncoded_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QByteArray>("rawQuery");
@@ -492,7 +493,7 @@ void TestFlightFeedService::detailsKeyIsPercentEncoded_data()
                                << QByteArray("version=1.5&flight=%C3%BC");
 }
 
-void TestFlightFeedService::detailsKeyIsPercentEncoded()
+void tst_FlightFeedService::detailsKeyIsPercentEncoded()
 {
     QFETCH(QString, key);
     QFETCH(QByteArray, rawQuery);
@@ -512,7 +513,7 @@ void TestFlightFeedService::detailsKeyIsPercentEncoded()
     QCOMPARE(requests.first().paramValues("flight"), QList<QByteArray>{key.toUtf8()});
 }
 
-void TestFlightFeedService::detailsWithEmptyKeySendsNothing()
+void tst_FlightFeedService::detailsWithEmptyKeySendsNothing()
 {
     LoopbackServer server;
     server.route(QStringLiteral("/clickhandler/"), Response::json("{}"));
@@ -524,7 +525,7 @@ void TestFlightFeedService::detailsWithEmptyKeySendsNothing()
     QVERIFY(server.requests().isEmpty());
 }
 
-void TestFlightFeedService::geolocationFallsThrough_data()
+void tst_FlightFeedService::geolocationFallsThrough_data()
 {
     QTest::addColumn<Response>("whoIs");
     QTest::addColumn<Response>("ipInfo");
@@ -555,7 +556,7 @@ void TestFlightFeedService::geolocationFallsThrough_data()
         << LocationPoint{37.3394, -121.895, QStringLiteral("San Jose, CA")} << 3;
 }
 
-void TestFlightFeedService::geolocationFallsThrough()
+void tst_FlightFeedService::geolocationFallsThrough()
 {
     QFETCH(Response, whoIs);
     QFETCH(Response, ipInfo);
@@ -581,7 +582,7 @@ void TestFlightFeedService::geolocationFallsThrough()
     QCOMPARE(asked, order.mid(0, providersAsked));
 }
 
-void TestFlightFeedService::geolocationAsksOneProviderAtATime()
+void tst_FlightFeedService::geolocationAsksOneProviderAtATime()
 {
     // Each provider answers late and with an error; a provider asked before
     // the previous one has answered shows up as two requests in flight.
@@ -607,7 +608,7 @@ void TestFlightFeedService::geolocationAsksOneProviderAtATime()
     QCOMPARE(mostInFlight.load(), 1);
 }
 
-void TestFlightFeedService::numbersInUrlsIgnoreTheLocale()
+void tst_FlightFeedService::numbersInUrlsIgnoreTheLocale()
 {
     // A decimal comma in both the C library and Qt's default locale. The C
     // locale may not be generated on this machine; Qt's default is then the
@@ -648,7 +649,7 @@ void TestFlightFeedService::numbersInUrlsIgnoreTheLocale()
         QCOMPARE(edges.count(u','), 3);
 }
 
-void TestFlightFeedService::callableFromAWorkerThread()
+void tst_FlightFeedService::callableFromAWorkerThread()
 {
     // The service lives on this thread; a caller on a pool thread still gets
     // its answer, the request being made on the service's thread.
@@ -656,17 +657,19 @@ void TestFlightFeedService::callableFromAWorkerThread()
     server.route(QStringLiteral("/clickhandler/"),
                  Response::json(R"({"status":{"text":"Estimated- 13:05"}})"));
     FlightFeedService service(FeedEndpoints::allAt(server.baseUrl()), quickTimeouts);
-    QThread *const serviceThread = QThread::currentThread();
+    std::atomic<QThread *> callerThread{nullptr};
     QFuture<QFuture<std::optional<FollowedFlightDetails>>> outer =
-        QtConcurrent::run([&service, serviceThread] {
-            Q_ASSERT(QThread::currentThread() != serviceThread);
+        QtConcurrent::run([&service, &callerThread] {
+            callerThread = QThread::currentThread();
             return service.fetchFollowedFlightDetails(QStringLiteral("2f1a0b3c"));
         });
     QFuture<std::optional<FollowedFlightDetails>> future = outer.unwrap();
     AWAIT(future);
+    QVERIFY(callerThread.load() != nullptr);
+    QVERIFY(callerThread.load() != QThread::currentThread());
     QVERIFY(future.result().has_value());
     QCOMPARE(future.result()->statusText, QStringLiteral("Estimated- 13:05"));
 }
 
-QTEST_GUILESS_MAIN(TestFlightFeedService)
+QTEST_GUILESS_MAIN(tst_FlightFeedService)
 #include "tst_flightfeedservice.moc"

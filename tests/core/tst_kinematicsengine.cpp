@@ -1,4 +1,5 @@
 #include "RadarKinematicsEngine.h"
+#include "RecordStrings.h"
 
 #include <QTest>
 #include <cmath>
@@ -28,9 +29,14 @@ LiveAircraftObservation withId(LiveAircraftObservation o, const QString &id)
     return o;
 }
 
+// The one aircraft the engine tracks; fails the test when it tracks none or several.
 const SmoothedAircraft &only(const RadarKinematicsEngine &engine)
 {
-    Q_ASSERT(engine.aircraftByID().size() == 1);
+    if (engine.aircraftByID().size() != 1) {
+        QTest::qFail("the engine should track exactly one aircraft", __FILE__, __LINE__);
+        static const SmoothedAircraft none;
+        return none;
+    }
     return *engine.aircraftByID().cbegin();
 }
 
@@ -48,7 +54,7 @@ bool near(double actual, double expected, double tolerance)
 
 } // namespace
 
-class TestKinematicsEngine : public QObject
+class tst_KinematicsEngine : public QObject
 {
     Q_OBJECT
 
@@ -667,5 +673,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestKinematicsEngine)
+QTEST_APPLESS_MAIN(tst_KinematicsEngine)
 #include "tst_kinematicsengine.moc"

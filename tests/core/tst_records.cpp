@@ -1,4 +1,5 @@
 #include "CoreRecords.h"
+#include "RecordStrings.h"
 
 #include <QTest>
 #include <cmath>

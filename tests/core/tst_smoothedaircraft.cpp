@@ -1,3 +1,4 @@
+#include "RecordStrings.h"
 #include "SmoothedAircraft.h"
 
 #include <QLocale>
@@ -5,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-class TestSmoothedAircraft : public QObject
+class tst_SmoothedAircraft : public QObject
 {
     Q_OBJECT
 
@@ -114,5 +115,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestSmoothedAircraft)
+QTEST_APPLESS_MAIN(tst_SmoothedAircraft)
 #include "tst_smoothedaircraft.moc"

@@ -43,7 +43,7 @@ QString fact(const FollowedCardContent &card, const QString &label)
 
 } // namespace
 
-class TestFollowedCard : public QObject
+class tst_FollowedCard : public QObject
 {
     Q_OBJECT
 
@@ -299,5 +299,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFollowedCard)
+QTEST_MAIN(tst_FollowedCard)
 #include "tst_followedcard.moc"

@@ -17,7 +17,7 @@
 
 using OptString = std::optional<QString>;
 
-class TestRightSidebar : public QObject
+class tst_RightSidebar : public QObject
 {
     Q_OBJECT
 
@@ -327,5 +327,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestRightSidebar)
+QTEST_MAIN(tst_RightSidebar)
 #include "tst_rightsidebar.moc"

@@ -11,7 +11,7 @@
 #include <QSlider>
 #include <QTest>
 
-class TestTopControlBar : public QObject
+class tst_TopControlBar : public QObject
 {
     Q_OBJECT
 
@@ -284,5 +284,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTopControlBar)
+QTEST_MAIN(tst_TopControlBar)
 #include "tst_topcontrolbar.moc"

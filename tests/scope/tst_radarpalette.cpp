@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-class TestRadarPalette : public QObject
+class tst_RadarPalette : public QObject
 {
     Q_OBJECT
 
@@ -100,5 +100,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestRadarPalette)
+QTEST_APPLESS_MAIN(tst_RadarPalette)
 #include "tst_radarpalette.moc"

@@ -111,7 +111,7 @@ bool sendWheel(QWidget *widget, QPointF point, QPoint pixelDelta, QPoint angleDe
 
 } // namespace
 
-class TestRadarScopeArea : public QObject
+class tst_RadarScopeArea : public QObject
 {
     Q_OBJECT
 
@@ -224,5 +224,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestRadarScopeArea)
+QTEST_MAIN(tst_RadarScopeArea)
 #include "tst_radarscopearea.moc"

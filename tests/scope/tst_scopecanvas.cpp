@@ -99,7 +99,7 @@ int brightness(QColor c)
 
 } // namespace
 
-class TestScopeCanvas : public QObject
+class tst_ScopeCanvas : public QObject
 {
     Q_OBJECT
 
@@ -613,5 +613,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestScopeCanvas)
+QTEST_MAIN(tst_ScopeCanvas)
 #include "tst_scopecanvas.moc"

@@ -38,7 +38,7 @@ RadarProjection projection()
 
 } // namespace
 
-class TestScopeLayout : public QObject
+class tst_ScopeLayout : public QObject
 {
     Q_OBJECT
 
@@ -392,5 +392,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestScopeLayout)
+QTEST_APPLESS_MAIN(tst_ScopeLayout)
 #include "tst_scopelayout.moc"

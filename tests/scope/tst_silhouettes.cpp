@@ -60,7 +60,7 @@ int paintedPixels(const QImage &image)
 
 } // namespace
 
-class TestSilhouettes : public QObject
+class tst_Silhouettes : public QObject
 {
     Q_OBJECT
 
@@ -268,5 +268,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSilhouettes)
+QTEST_MAIN(tst_Silhouettes)
 #include "tst_silhouettes.moc"

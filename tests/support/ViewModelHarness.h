@@ -7,6 +7,7 @@
 #include "RadarCLIOptions.h"
 #include "RadarScheduler.h"
 #include "RadarViewModel.h"
+#include "RecordStrings.h"
 
 #include <QCoreApplication>
 #include <QFuture>

@@ -3,6 +3,7 @@
 #include "FeedSimulator.h"
 #include "FlightFeedService.h"
 #include "GeoMath.h"
+#include "RecordStrings.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -87,7 +88,7 @@ bool zoneRecordKept(const SimAircraftState &s)
 
 } // namespace
 
-class TestFeedSim : public QObject
+class tst_FeedSim : public QObject
 {
     Q_OBJECT
 
@@ -105,14 +106,14 @@ private Q_SLOTS:
     void largeAnswersStayFast();
 };
 
-void TestFeedSim::adsbAnswersParseIntoThePlacedAircraft_data()
+void tst_FeedSim::adsbAnswersParseIntoThePlacedAircraft_data()
 {
     QTest::addColumn<bool>("secondary");
     QTest::newRow("primary /v2/point") << false;
     QTest::newRow("secondary /api/v2/lat/lon/dist") << true;
 }
 
-void TestFeedSim::adsbAnswersParseIntoThePlacedAircraft()
+void tst_FeedSim::adsbAnswersParseIntoThePlacedAircraft()
 {
     QFETCH(bool, secondary);
     TestClock clock;
@@ -179,7 +180,7 @@ void TestFeedSim::adsbAnswersParseIntoThePlacedAircraft()
         quint64(1));
 }
 
-void TestFeedSim::zoneFeedHonoursBoundsAndCarriesRoutes()
+void tst_FeedSim::zoneFeedHonoursBoundsAndCarriesRoutes()
 {
     TestClock clock;
     FeedSimulator sim(baseConfig(clock));
@@ -235,7 +236,7 @@ void TestFeedSim::zoneFeedHonoursBoundsAndCarriesRoutes()
     QVERIFY(withoutAddress > 0);
 }
 
-void TestFeedSim::flightDetailsSendTheFlownTrailNewestFirst()
+void tst_FeedSim::flightDetailsSendTheFlownTrailNewestFirst()
 {
     TestClock clock;
     FeedSimulator sim(baseConfig(clock));
@@ -281,7 +282,7 @@ void TestFeedSim::flightDetailsSendTheFlownTrailNewestFirst()
     QCOMPARE(fetch(port, "/clickhandler/?version=1.5&flight=zzzzzzzz").status, 404);
 }
 
-void TestFeedSim::geolocationAnswersNameTheConfiguredCentre()
+void tst_FeedSim::geolocationAnswersNameTheConfiguredCentre()
 {
     TestClock clock;
     FeedSimulator sim(baseConfig(clock));
@@ -301,7 +302,7 @@ void TestFeedSim::geolocationAnswersNameTheConfiguredCentre()
     }
 }
 
-void TestFeedSim::sameSeedSameTrafficMovingAndChurning()
+void tst_FeedSim::sameSeedSameTrafficMovingAndChurning()
 {
     TestClock clock;
     FeedSimulator first(baseConfig(clock, 7));
@@ -353,7 +354,7 @@ void TestFeedSim::sameSeedSameTrafficMovingAndChurning()
     QVERIFY((idsLater - idsBefore).size() > idsLater.size() / 2);
 }
 
-void TestFeedSim::faultPlanParsesCommandLineRules()
+void tst_FeedSim::faultPlanParsesCommandLineRules()
 {
     FaultPlan plan;
     QVERIFY(plan.addFromText(u"zone:500:0.25"_qs));
@@ -371,7 +372,7 @@ void TestFeedSim::faultPlanParsesCommandLineRules()
     QCOMPARE(plan.rules.size(), 6);
 }
 
-void TestFeedSim::faultsAreProducedAsAsked_data()
+void tst_FeedSim::faultsAreProducedAsAsked_data()
 {
     QTest::addColumn<QString>("kind");
     for (int i = 0; i < faultKindCount; ++i) {
@@ -380,7 +381,7 @@ void TestFeedSim::faultsAreProducedAsAsked_data()
     }
 }
 
-void TestFeedSim::faultsAreProducedAsAsked()
+void tst_FeedSim::faultsAreProducedAsAsked()
 {
     QFETCH(QString, kind);
     TestClock clock;
@@ -470,7 +471,7 @@ void TestFeedSim::faultsAreProducedAsAsked()
              quint64(*kindValue == FaultKind::stall ? 2 : 1));
 }
 
-void TestFeedSim::faultRatesAreDeterministicPerSeed()
+void tst_FeedSim::faultRatesAreDeterministicPerSeed()
 {
     TestClock clock;
     const auto pattern = [&](quint64 seed) {
@@ -493,7 +494,7 @@ void TestFeedSim::faultRatesAreDeterministicPerSeed()
     QVERIFY2(failures >= 8 && failures <= 32, qPrintable(one));
 }
 
-void TestFeedSim::largeAnswersStayFast()
+void tst_FeedSim::largeAnswersStayFast()
 {
     // A report, not a pass/fail timing: the build machine may be slow.
     TestClock clock;
@@ -514,5 +515,5 @@ void TestFeedSim::largeAnswersStayFast()
     QVERIFY(parsed.size() > 1200);
 }
 
-QTEST_GUILESS_MAIN(TestFeedSim)
+QTEST_GUILESS_MAIN(tst_FeedSim)
 #include "tst_feedsim.moc"
