@@ -2,9 +2,9 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
-#include <QWidget>
 #include <cmath>
 
 namespace PanelStyle {
@@ -23,9 +23,9 @@ QFont font(double size, QFont::Weight weight, bool monospaced, double logicalDpi
     return f;
 }
 
-QFont font(const QWidget *widget, double size, QFont::Weight weight, bool monospaced)
+QFont font(const QPaintDevice *device, double size, QFont::Weight weight, bool monospaced)
 {
-    return font(size, weight, monospaced, widget ? widget->logicalDpiY() : 96.0);
+    return font(size, weight, monospaced, device ? device->logicalDpiY() : 96.0);
 }
 
 void fillRoundedRect(QPainter &painter, const QRectF &rect, double radius, const QColor &color)

@@ -5,18 +5,19 @@
 #include <QRectF>
 #include <QString>
 
+class QPaintDevice;
 class QPainter;
-class QWidget;
 
-// Fonts and small drawing helpers shared by the window panels. Sizes are
-// logical pixels: a font of size 12 is 12 logical pixels high.
+// Fonts at their design sizes and small drawing helpers shared by the scope
+// and the panels. Sizes are logical pixels: a font of size 12 is 12 logical
+// pixels high.
 namespace PanelStyle {
 
 // The system font (or its monospaced design) at `size` logical pixels.
 // Whole sizes use pixel sizes; fractional ones a point size for `logicalDpi`.
 QFont font(double size, QFont::Weight weight, bool monospaced = false, double logicalDpi = 96.0);
-// The same, for the logical DPI of the screen `widget` is on.
-QFont font(const QWidget *widget, double size, QFont::Weight weight, bool monospaced = false);
+// The same, for the logical DPI of `device` (a widget, an image; 96 without one).
+QFont font(const QPaintDevice *device, double size, QFont::Weight weight, bool monospaced = false);
 
 // A rounded rectangle filled with `color`; nothing for a transparent colour.
 void fillRoundedRect(QPainter &painter, const QRectF &rect, double radius, const QColor &color);

@@ -1,6 +1,7 @@
 #include "GlyphCache.h"
 
 #include "AircraftSilhouettes.h"
+#include "DevicePixels.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -105,11 +106,7 @@ void GlyphCache::evict()
 QRectF GlyphCache::blit(QPainter &painter, const Entry &entry, QPointF center, double dpr)
 {
     // Snap the top-left corner to a device pixel so the blit is a plain copy.
-    const QPointF offset = painter.transform().map(QPointF(0, 0));
-    const double halfDevice = entry.side / 2.0;
-    const double left = std::round((center.x() + offset.x()) * dpr - halfDevice) / dpr;
-    const double top = std::round((center.y() + offset.y()) * dpr - halfDevice) / dpr;
-    const QPointF at(left - offset.x(), top - offset.y());
+    const QPointF at = DevicePixels::centredCorner(painter, center, entry.side / 2.0, dpr);
     painter.drawImage(at, entry.image);
     return QRectF(at, QSizeF(entry.side / dpr, entry.side / dpr));
 }
@@ -120,7 +117,7 @@ QRectF GlyphCache::draw(QPainter &painter, AircraftSilhouette silhouette, QPoint
 {
     if (!std::isfinite(center.x()) || !std::isfinite(center.y()) || !(scale > 0))
         return {};
-    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const double dpr = DevicePixels::ratio(painter);
     Key key;
     key.silhouette = quint8(AircraftSilhouette::Value(silhouette));
     key.scaleMilli = quint16(std::clamp(std::lround(scale * 1000), 1L, 65535L));

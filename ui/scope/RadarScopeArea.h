@@ -1,17 +1,17 @@
 #pragma once
 
 #include "PositionedAircraft.h"
+#include "RadarScopeView.h"
 
 #include <QList>
 #include <QWidget>
 
-class RadarViewModel;
 class QLabel;
+class RadarViewModel;
 
-// The left-hand region of the window: the radar scope (canvas, hover
-// tracking, click to follow, wheel zoom, hover card), a hairline divider and
-// the footer with the feed status and hints. All state lives in the view
-// model; the scope repaints on every frame tick.
+// The left-hand region of the window: the radar scope (RadarScopeView), a
+// hairline divider and the footer with the feed status and hints. All state
+// lives in the view model.
 class RadarScopeArea : public QWidget
 {
     Q_OBJECT
@@ -21,7 +21,7 @@ public:
     ~RadarScopeArea() override;
 
     // The scope region alone (for tests and snapshots).
-    QWidget *scopeRegion() const { return m_scope; }
+    RadarScopeView *scopeRegion() const { return m_scope; }
 
     // Draw this list (the view model's visibleAircraft as read once for the
     // current frame) instead of reading it again; hover and clicks are tested
@@ -35,7 +35,7 @@ private:
     void refreshFooter();
 
     RadarViewModel &m_model;
-    QWidget *m_scope = nullptr;
+    RadarScopeView *m_scope = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_hint = nullptr;
 };

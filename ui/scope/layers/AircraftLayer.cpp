@@ -1,0 +1,116 @@
+#include "AircraftLayer.h"
+
+#include "DevicePixels.h"
+#include "RadarPalette.h"
+#include "ScopeDrawing.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+using namespace ScopeDrawing;
+
+double AircraftLayer::glyphBaseScale(double radiusMiles)
+{
+    if (radiusMiles > 110)
+        return 0.72;
+    if (radiusMiles > 45)
+        return 0.84;
+    return 0.96;
+}
+
+void AircraftLayer::drawRing(QPainter &painter, const ScopeScene &scene, QPointF p, bool followed)
+{
+    // The followed ring (diameter 30) and the hover ring (diameter 26), drawn
+    // once into an image each and centred on the aircraft as its glyph is.
+    const double dpr = scene.dpr;
+    QImage &ring = followed ? m_followedRing : m_hoverRing;
+    if (ring.isNull() || ring.devicePixelRatio() != dpr) {
+        const double radius = followed ? 15 : 13;
+        const int side = 2 * int(std::ceil((radius + 2) * dpr));
+        ring = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+        ring.fill(Qt::transparent);
+        ring.setDevicePixelRatio(dpr);
+        QPainter rp(&ring);
+        rp.setRenderHint(QPainter::Antialiasing, true);
+        rp.setPen(followed
+                      ? strokePen(RadarPalette::withOpacity(RadarPalette::fr24Selected, 0.85), 1.4)
+                      : strokePen(RadarPalette::white(0.45), 1.0));
+        rp.setBrush(Qt::NoBrush);
+        rp.drawEllipse(QPointF(side / (2 * dpr), side / (2 * dpr)), radius, radius);
+    }
+    const QPointF at = DevicePixels::centredCorner(painter, p, ring.width() / 2.0, dpr);
+    painter.drawImage(at, ring);
+    scene.noteDrawn(QRectF(at, ring.deviceIndependentSize()));
+}
+
+void AircraftLayer::render(QPainter &painter, const ScopeScene &scene)
+{
+    const RadarScene &state = scene.state;
+    const QList<PositionedAircraft> &visible = state.visible;
+    const RadarProjection::Prepared projection = scene.projection.prepared();
+    const QString *followedID = state.followedAircraftID ? &*state.followedAircraftID : nullptr;
+    const QString *hoveredID = state.hoveredAircraftID ? &*state.hoveredAircraftID : nullptr;
+
+    // Pre-pass: every aircraft's box; the followed tag reserves its place.
+    // Ranks: 2 followed, 1 hovered, 0 otherwise.
+    m_tags.begin(scene);
+    const size_t count = size_t(visible.size());
+    m_points.resize(count);
+    m_ranks.assign(count, 0);
+    bool anyRanked = false;
+    for (size_t i = 0; i < count; ++i) {
+        const SmoothedAircraft &a = visible[qsizetype(i)].aircraft;
+        const QPointF p = projection.project(a.renderLat, a.renderLon);
+        m_points[i] = p;
+        m_tags.addAircraft(a.id, p);
+        if (followedID && *followedID == a.id) {
+            m_ranks[i] = 2;
+            anyRanked = true;
+            m_tags.reserveFollowed(scene, a, p);
+        } else if (hoveredID && *hoveredID == a.id) {
+            m_ranks[i] = 1;
+            anyRanked = true;
+        }
+    }
+
+    // Scale and order: ordinary, then hovered, then followed on top.
+    const double baseScale = glyphBaseScale(state.radiusMiles);
+    m_order.resize(count);
+    std::iota(m_order.begin(), m_order.end(), 0);
+    if (anyRanked)
+        std::stable_sort(m_order.begin(), m_order.end(),
+                         [&](int x, int y) { return m_ranks[size_t(x)] < m_ranks[size_t(y)]; });
+
+    // Each aircraft with its ring, glyph and tag.
+    for (int i : m_order) {
+        const SmoothedAircraft &a = visible[i].aircraft;
+        const QPointF p = m_points[size_t(i)];
+        if (!finite(p))
+            continue;
+        const bool followed = m_ranks[size_t(i)] == 2;
+        QColor fill;
+        double scale = baseScale;
+        if (followed) {
+            drawRing(painter, scene, p, true);
+            fill = RadarPalette::fr24Selected;
+            scale = baseScale * followedScaleFactor;
+        } else if (m_ranks[size_t(i)] == 1) {
+            drawRing(painter, scene, p, false);
+            fill = RadarPalette::fr24Hover;
+        } else {
+            fill = a.silhouette == AircraftSilhouette::helicopter ? RadarPalette::fr24HeliGold
+                                                                  : RadarPalette::fr24Gold;
+        }
+        ++scene.stats->glyphs;
+        scene.noteDrawn(m_glyphs.draw(painter, a.silhouette, p, a.renderTrackDeg, a.rotorPhase,
+                                      scale, fill, RadarPalette::iconStroke));
+
+        if (followed)
+            m_tags.drawFollowed(painter, scene);
+        else if (state.showCompactTags)
+            m_tags.drawOrdinary(painter, scene, a, p);
+    }
+    m_tags.end();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "RadarProjection.h"
+#include "RadarScene.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QRectF>
+
+class QPaintDevice;
+class QPainter;
+class RimLayer;
+
+// One font of the scope with the metrics its anchoring needs.
+struct ScopeFont
+{
+    QFont font;
+    double ascent = 0;
+    double descent = 0;
+    QFontMetricsF metrics{QFont()};
+
+    ScopeFont() = default;
+    ScopeFont(const QFont &f, const QPaintDevice *device);
+
+    // Baseline for a text whose vertical middle is at y.
+    double baselineFor(double y) const { return y + (ascent - descent) / 2; }
+};
+
+// The scope's texts at their design sizes, for one logical resolution.
+struct ScopeFonts
+{
+    int logicalDpi = 0;
+    ScopeFont ringLabel;    // 9.5 medium
+    ScopeFont cardinal;     // 11 bold
+    ScopeFont degrees;      // 9.5 medium
+    ScopeFont airportMajor; // 10 bold
+    ScopeFont airportMinor; // 9 medium
+    ScopeFont tagLine1;     // 9.5 semibold
+    ScopeFont tagLine2;     // 8.8 regular
+
+    explicit ScopeFonts(const QPaintDevice *device);
+};
+
+// What one frame drew, for tests and benchmarks.
+struct ScopeFrameStats
+{
+    int glyphs = 0;
+    int ordinaryTags = 0;
+    bool followedTag = false;
+    int trailSegments = 0;
+};
+
+// Everything the layers of one frame share: the state to show, and what
+// follows from it and from the painter once per frame.
+struct ScopeScene
+{
+    const RadarScene &state;
+    RadarProjection projection;
+    double dpr = 1;
+    const ScopeFonts &fonts;
+    // The background is opaque: the still layers are copied, not blended.
+    bool opaque = false;
+    // The pixel format of the still layers: the target's own when that makes
+    // putting them on screen a plain copy.
+    QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+    ScopeFrameStats *stats = nullptr;
+    // Set when the aircraft layers are drawn without a clip: each of them
+    // notes here what it drew, and the rim layer puts the outside of the disc
+    // back where they crossed it.
+    RimLayer *rim = nullptr;
+
+    void noteDrawn(const QRectF &rect) const;
+};
+
+// One layer of the scope: drawn in a fixed place in the order of layers, from
+// the scene alone, with its own cache and its own rule for renewing it.
+class ScopeLayer
+{
+public:
+    virtual ~ScopeLayer() = default;
+    virtual void render(QPainter &painter, const ScopeScene &scene) = 0;
+};

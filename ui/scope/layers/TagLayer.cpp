@@ -1,0 +1,142 @@
+#include "TagLayer.h"
+
+#include "DevicePixels.h"
+#include "RadarPalette.h"
+#include "ScopeDrawing.h"
+
+#include <QPainter>
+#include <cmath>
+
+using namespace ScopeDrawing;
+
+void TagLayer::begin(const ScopeScene &scene)
+{
+    m_layout.reset(scene.state.centerPt, scene.state.radiusPx,
+                   QRectF(QPointF(0, 0), scene.state.canvasSize));
+    m_followedTexts.reset();
+}
+
+void TagLayer::reserveFollowed(const ScopeScene &scene, const SmoothedAircraft &aircraft, QPointF p)
+{
+    if (m_followedTexts)
+        return;
+    m_followedTexts = textsFor(aircraft, true, scene.state.speedUnit);
+    m_followedRect = ScopeTagLayout::tagRect(p, ScopeTagLayout::tagWidth(*m_followedTexts),
+                                             scene.state.centerPt, scene.state.radiusPx);
+    m_layout.reserveFollowedTag(m_followedRect);
+}
+
+void TagLayer::drawFollowed(QPainter &painter, const ScopeScene &scene)
+{
+    if (!m_followedTexts)
+        return;
+    draw(painter, scene, m_followedRect, *m_followedTexts, true);
+    scene.stats->followedTag = true;
+}
+
+void TagLayer::drawOrdinary(QPainter &painter, const ScopeScene &scene,
+                            const SmoothedAircraft &aircraft, QPointF p)
+{
+    if (m_layout.certainlyDropped(aircraft.id, p))
+        return;
+    const ScopeTagLayout::Texts &texts = textsFor(aircraft, false, scene.state.speedUnit);
+    const QRectF rect = ScopeTagLayout::tagRect(p, ScopeTagLayout::tagWidth(texts),
+                                                scene.state.centerPt, scene.state.radiusPx);
+    if (m_layout.admit(aircraft.id, rect)) {
+        draw(painter, scene, rect, texts, false);
+        ++scene.stats->ordinaryTags;
+    }
+}
+
+const ScopeTagLayout::Texts &TagLayer::textsFor(const SmoothedAircraft &a, bool followed,
+                                                SpeedUnit speedUnit)
+{
+    // Numbers are compared as they are shown: rounded to whole feet and whole
+    // speed units, halves away from zero.
+    const double altitudeShown = std::round(a.renderAltFt);
+    const double speedShown = std::round(speedUnit.convert(a.renderSpeedKts));
+    Texts &memo = m_texts[a.id];
+    memo.lastFrame = m_frame;
+    if (memo.texts.line2.isEmpty() || memo.altitudeShown != altitudeShown ||
+        memo.speedShown != speedShown || memo.speedUnit != speedUnit || memo.followed != followed ||
+        memo.typeCode != a.typeCode ||
+        (followed && (memo.flightNumber != a.flightNumber || memo.callsign != a.callsign))) {
+        memo.texts = ScopeTagLayout::tagTexts(a, followed, speedUnit);
+        memo.typeCode = a.typeCode;
+        memo.flightNumber = a.flightNumber;
+        memo.callsign = a.callsign;
+        memo.altitudeShown = altitudeShown;
+        memo.speedShown = speedShown;
+        memo.speedUnit = speedUnit;
+        memo.followed = followed;
+    }
+    return memo.texts;
+}
+
+void TagLayer::draw(QPainter &painter, const ScopeScene &scene, const QRectF &rect,
+                    const ScopeTagLayout::Texts &texts, bool followed)
+{
+    const double dpr = scene.dpr;
+    const ScopeFonts &fonts = scene.fonts;
+    constexpr double margin = 2; // room for the outline's antialiasing
+    const ImageKey key{
+        texts.line1,     texts.line2, rect.width(), followed, int(std::lround(dpr * 1000)),
+        fonts.logicalDpi};
+    auto found = m_images.find(key);
+    if (found == m_images.end()) {
+        const QSize size(int(std::ceil((rect.width() + 2 * margin) * dpr)),
+                         int(std::ceil((rect.height() + 2 * margin) * dpr)));
+        if (size.isEmpty() || size.width() > 8192)
+            return;
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        image.setDevicePixelRatio(dpr);
+        // Text sizes in points resolve against the same resolution as on the canvas.
+        const int dotsPerMeter = int(std::lround(fonts.logicalDpi / 0.0254));
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setRenderHint(QPainter::TextAntialiasing, true);
+            p.translate(margin, margin);
+            const QRectF local(0, 0, rect.width(), rect.height());
+            p.setPen(
+                followed
+                    ? strokePen(RadarPalette::withOpacity(RadarPalette::fr24Selected, 0.75), 0.95)
+                    : strokePen(RadarPalette::white(0.08), 0.65));
+            p.setBrush(RadarPalette::withOpacity(RadarPalette::windowBg, 0.91));
+            p.drawRoundedRect(local, 4, 4);
+            // The lines sit 5.2 above and below the aircraft, the tag's middle.
+            const double middle = rect.height() / 2;
+            drawLeading(p, fonts.tagLine1,
+                        followed ? RadarPalette::fr24Selected : RadarPalette::textPrimary,
+                        QPointF(5, middle - 5.2), texts.line1);
+            drawLeading(p, fonts.tagLine2, RadarPalette::textSecond, QPointF(5, middle + 5.2),
+                        texts.line2);
+        }
+        found = m_images.insert(key, Image{std::move(image), 0});
+    }
+    found->lastFrame = m_frame;
+
+    // On whole device pixels, so the image is copied as it is.
+    const QPointF at =
+        DevicePixels::snappedCorner(painter, QPointF(rect.x() - margin, rect.y() - margin), dpr);
+    painter.drawImage(at, found->image);
+    scene.noteDrawn(QRectF(at, found->image.deviceIndependentSize()));
+}
+
+void TagLayer::end()
+{
+    ++m_frame;
+    const auto idle = [&](const auto &item) {
+        return item.value().lastFrame + idleFrames < m_frame;
+    };
+    if (m_images.size() > keep) {
+        m_images.removeIf(idle);
+        if (m_images.size() > 2 * keep)
+            m_images.clear();
+    }
+    if (m_texts.size() > 8 * keep)
+        m_texts.removeIf(idle);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "ScopeScene.h"
+#include "ScopeTagLayout.h"
+#include "SmoothedAircraft.h"
+#include "SpeedUnit.h"
+
+#include <QHash>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <optional>
+
+// The two-line tags beside the aircraft: which aircraft get one (through
+// ScopeTagLayout), their texts and their pictures. A tag is drawn right after
+// its aircraft's glyph, so that a later aircraft's glyph covers an earlier
+// tag where the two touch; the aircraft layer calls in for each aircraft.
+//
+// Caches: each tag as an image, one per pair of texts and look, and the
+// texts of each aircraft, renewed when what they show changes (altitude and
+// speed as rounded for display, type, unit, flight and callsign when
+// followed); what is not used for a while is dropped.
+class TagLayer
+{
+public:
+    // A new frame: no aircraft, no tags.
+    void begin(const ScopeScene &scene);
+    // Every aircraft's box, in the order of the list.
+    void addAircraft(const QString &id, QPointF p) { m_layout.addAircraft(id, p); }
+    // The followed aircraft's tag takes its place before any other is considered.
+    void reserveFollowed(const ScopeScene &scene, const SmoothedAircraft &aircraft, QPointF p);
+
+    // The tag of one aircraft, when it is admitted (always for the followed one).
+    void drawFollowed(QPainter &painter, const ScopeScene &scene);
+    void drawOrdinary(QPainter &painter, const ScopeScene &scene, const SmoothedAircraft &aircraft,
+                      QPointF p);
+
+    // The end of a frame: what was not used for a while is dropped.
+    void end();
+
+private:
+    struct ImageKey
+    {
+        QString line1;
+        QString line2;
+        double width = 0;
+        bool followed = false;
+        int dprMilli = 1000;
+        int logicalDpi = 96;
+        friend bool operator==(const ImageKey &, const ImageKey &) = default;
+        friend size_t qHash(const ImageKey &key, size_t seed = 0) noexcept
+        {
+            return qHashMulti(seed, key.line1, key.line2, key.width, key.followed, key.dprMilli,
+                              key.logicalDpi);
+        }
+    };
+    struct Image
+    {
+        QImage image;
+        quint64 lastFrame = 0;
+    };
+    // The texts last built for one aircraft, with what they were built from.
+    struct Texts
+    {
+        QString typeCode;
+        QString flightNumber;
+        QString callsign;
+        double altitudeShown = 0;
+        double speedShown = 0;
+        SpeedUnit speedUnit = SpeedUnit::knots;
+        bool followed = false;
+        ScopeTagLayout::Texts texts;
+        quint64 lastFrame = 0;
+    };
+
+    const ScopeTagLayout::Texts &textsFor(const SmoothedAircraft &a, bool followed,
+                                          SpeedUnit speedUnit);
+    void draw(QPainter &painter, const ScopeScene &scene, const QRectF &rect,
+              const ScopeTagLayout::Texts &texts, bool followed);
+
+    static constexpr qsizetype keep = 256;
+    static constexpr quint64 idleFrames = 120;
+
+    QHash<ImageKey, Image> m_images;
+    QHash<QString, Texts> m_texts;
+    quint64 m_frame = 0;
+
+    ScopeTagLayout m_layout{QPointF(), 0}; // reused from frame to frame
+    std::optional<ScopeTagLayout::Texts> m_followedTexts;
+    QRectF m_followedRect;
+};
