@@ -142,6 +142,8 @@ QString aircraftJson(const PositionedAircraft &positioned, const QString &indent
         .text(u"destinationIATA", a.destinationIATA)
         .text(u"airlineCode", a.airlineCode)
         .text(u"squawk", a.squawk)
+        .raw(u"emergency", a.emergency.isEmpty() ? QStringLiteral("null") : jsonText(a.emergency))
+        .raw(u"watched", positioned.watched ? QStringLiteral("true") : QStringLiteral("false"))
         .number(u"lat", a.obsLat)
         .number(u"lon", a.obsLon)
         .number(u"distanceMiles", positioned.distanceFromCenterMiles)
@@ -161,6 +163,14 @@ QString airportJson(const NearbyAirport &nearby, const QString &indent)
 
 } // namespace
 
+QString alertText(const PositionedAircraft &positioned)
+{
+    const QString emergency = clean(positioned.aircraft.emergency).toUpper();
+    if (!emergency.isEmpty())
+        return emergency;
+    return positioned.watched ? QStringLiteral("WATCH") : QStringLiteral("-");
+}
+
 QString displayName(const SmoothedAircraft &aircraft)
 {
     for (const QString *candidate :
@@ -175,24 +185,24 @@ QString displayName(const SmoothedAircraft &aircraft)
 QString table(const Snapshot &snapshot, SpeedUnit speedUnit)
 {
     enum Align { left, right };
-    const std::array<Align, 7> align{left, left, left, right, right, right, right};
-    QList<std::array<QString, 7>> rows;
-    rows.append({QStringLiteral("FLIGHT"), QStringLiteral("TYPE"), QStringLiteral("MODEL"),
-                 QStringLiteral("ALTITUDE"), QStringLiteral("SPEED"), QStringLiteral("TRACK"),
-                 QStringLiteral("DISTANCE")});
+    const std::array<Align, 8> align{left, left, left, left, right, right, right, right};
+    QList<std::array<QString, 8>> rows;
+    rows.append({QStringLiteral("FLIGHT"), QStringLiteral("ALERT"), QStringLiteral("TYPE"),
+                 QStringLiteral("MODEL"), QStringLiteral("ALTITUDE"), QStringLiteral("SPEED"),
+                 QStringLiteral("TRACK"), QStringLiteral("DISTANCE")});
     for (const PositionedAircraft &positioned : snapshot.aircraft) {
         const SmoothedAircraft &a = positioned.aircraft;
         const UnfollowedPlaneReadout readout = a.unfollowedReadout(speedUnit);
         const QString type = clean(readout.typeBadge);
         const QString model = clean(readout.modelName);
         rows.append(
-            {displayName(a), type.isEmpty() ? QStringLiteral("--") : type,
+            {displayName(a), alertText(positioned), type.isEmpty() ? QStringLiteral("--") : type,
              model.isEmpty() ? QStringLiteral("--") : model, readout.altitudeText,
              readout.speedText, trackText(a.renderTrackDeg),
              distanceText(positioned.distanceFromCenterMiles, positioned.bearingFromCenterRad)});
     }
 
-    std::array<qsizetype, 7> widths{};
+    std::array<qsizetype, 8> widths{};
     for (const auto &row : rows) {
         for (std::size_t column = 0; column < row.size(); ++column)
             widths[column] = std::max(widths[column], row[column].size());

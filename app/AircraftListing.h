@@ -27,6 +27,10 @@ struct Snapshot
 // registration, else the aircraft id.
 QString displayName(const SmoothedAircraft &aircraft);
 
+// The table's ALERT cell: the emergency in capitals ("GENERAL"), else "WATCH"
+// for a watched aircraft, else "-".
+QString alertText(const PositionedAircraft &positioned);
+
 // One header line and one line per aircraft, columns padded to line up, every
 // line ending in a line feed.
 QString table(const Snapshot &snapshot, SpeedUnit speedUnit);

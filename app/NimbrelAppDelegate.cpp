@@ -1,10 +1,12 @@
 #include "NimbrelAppDelegate.h"
 
+#include "DesktopNotifier.h"
 #include "FrameStats.h"
 #include "RadarPalette.h"
 #include "RadarViewModel.h"
 #include "RadarWindowView.h"
 #include "SnapshotSequence.h"
+#include "WatchNotifier.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -83,6 +85,10 @@ void NimbrelAppDelegate::applicationDidFinishLaunching()
             window->lower();
         scheduleVerificationSnapshots(*window, *m_viewModel, *m_snapshotDir);
     } else {
+        m_alertNotifier = std::make_unique<DesktopNotifier>();
+        m_alertClock = std::make_unique<SteadyMediaClock>();
+        m_watchNotifier = std::make_unique<WatchNotifier>(*m_alertNotifier, *m_alertClock);
+        content->setWatchNotifier(m_watchNotifier.get());
         window->show();
         if (QGuiApplication::platformName() != u"offscreen")
             window->raise();

@@ -9,9 +9,12 @@
 #include <memory>
 #include <optional>
 
+class AlertNotifier;
 class QWidget;
 class RadarViewModel;
 class SnapshotSequence;
+class SteadyMediaClock;
+class WatchNotifier;
 
 // Creates the one view model and the one window once the event loop runs,
 // and decides between the interactive start (window in front, focused) and
@@ -49,4 +52,8 @@ private:
     const RadarCLIOptions m_cliOptions;
     const std::optional<QString> m_snapshotDir;
     std::unique_ptr<SnapshotSequence> m_snapshots;
+    // Desktop notices of watched aircraft and emergencies (not in snapshot runs).
+    std::unique_ptr<AlertNotifier> m_alertNotifier;
+    std::unique_ptr<SteadyMediaClock> m_alertClock;
+    std::unique_ptr<WatchNotifier> m_watchNotifier;
 };

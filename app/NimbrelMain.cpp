@@ -125,6 +125,7 @@ NimbrelMain::ShellOptions NimbrelMain::takeShellOptions(QStringList &args)
     ShellOptions shell;
     shell.snapshotDir = takeOptionValue(args, u"--snapshot");
     shell.feedsBase = feedsBaseUrl(takeOptionValue(args, u"--feeds"));
+    shell.watchPatterns = takeOptionValue(args, u"--watch").value_or(QString());
     shell.list = takeFlag(args, u"--list");
     shell.json = takeFlag(args, u"--json");
     shell.demo = takeFlag(args, u"--demo");
@@ -142,7 +143,8 @@ int NimbrelMain::main(int argc, char **argv)
     }
     std::signal(SIGINT, onInterrupt);
     const ShellOptions shell = takeShellOptions(args);
-    const RadarCLIOptions options = RadarCLIOptions::parse(args);
+    RadarCLIOptions options = RadarCLIOptions::parse(args);
+    options.watchPatterns = shell.watchPatterns;
     // The toolkit sees the program path only: the command line above is the
     // whole configuration, so its own options (-platform, -style, -geometry,
     // ...) are ordinary arguments here, skipped or taken as values.
@@ -202,6 +204,8 @@ int NimbrelMain::runListing(int &argc, char **argv, const RadarCLIOptions &optio
         snapshot.radiusMiles = model.radiusMiles();
         snapshot.sourceLabel = model.feedStatus();
         snapshot.aircraft = model.visibleAircraft();
+        if (!model.watchPatterns().isEmpty())
+            snapshot.aircraft.removeIf([](const PositionedAircraft &a) { return !a.watched; });
         snapshot.airports = model.nearbyAirports();
         writeTo(stdout, shell.json ? AircraftListing::json(snapshot)
                                    : AircraftListing::table(snapshot, model.speedUnit()));

@@ -16,6 +16,7 @@ public:
     {
         std::optional<QString> snapshotDir; // --snapshot DIR
         std::optional<QString> feedsBase;   // --feeds URL, when it is a usable base
+        QString watchPatterns;              // --watch PATTERNS
         bool list = false;                  // --list
         bool json = false;                  // --json (with --list)
         bool demo = false;                  // --demo

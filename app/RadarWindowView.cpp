@@ -6,6 +6,7 @@
 #include "RadarViewModel.h"
 #include "RightSidebar.h"
 #include "TopControlBar.h"
+#include "WatchNotifier.h"
 
 #include <QHBoxLayout>
 #include <QShortcut>
@@ -72,6 +73,8 @@ void RadarWindowView::refresh()
     }
     m_scopeArea->setVisibleAircraft(visible);
     m_sidebar->refresh(visible, int(visible.size()) - heliCount, heliCount);
+    if (m_watchNotifier)
+        m_watchNotifier->update(visible);
 }
 
 void RadarWindowView::unfollowOnEscape()

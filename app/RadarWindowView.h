@@ -7,6 +7,7 @@ class RadarScopeArea;
 class RadarViewModel;
 class RightSidebar;
 class TopControlBar;
+class WatchNotifier;
 
 // The content of the main window: the top control bar across the full width,
 // then the radar scope area beside the 312-wide sidebar, all on the window
@@ -28,6 +29,9 @@ public:
     // every frame tick and after every change the sidebar shows.
     void refresh();
 
+    // Hands every frame's visible aircraft to `notifier` too (none: no notices).
+    void setWatchNotifier(WatchNotifier *notifier) { m_watchNotifier = notifier; }
+
     // The exit command: unfollows when an aircraft is followed.
     void unfollowOnEscape();
 
@@ -37,4 +41,5 @@ private:
     RadarScopeArea *m_scopeArea = nullptr;
     RightSidebar *m_sidebar = nullptr;
     QShortcut *m_escape = nullptr;
+    WatchNotifier *m_watchNotifier = nullptr;
 };

@@ -24,5 +24,6 @@ struct LiveAircraftObservation
     QString destinationIATA;
     QString airlineCode;
     QString squawk;
+    QString emergency; // "general", "nordo", ... or empty: see AircraftEmergency
     double observedAt = 0; // seconds of the monotonic clock
 };

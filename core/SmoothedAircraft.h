@@ -38,6 +38,7 @@ struct SmoothedAircraft
     QString destinationIATA;
     QString airlineCode;
     QString squawk;
+    QString emergency; // "general", "nordo", ... or empty: see AircraftEmergency
     Trail liveTrail; // oldest first, shared copy-on-write
 
     // Type badge, model name, "35,000 ft" and "450 kt" / "518 mph" from the

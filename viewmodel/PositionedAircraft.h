@@ -12,6 +12,7 @@ struct PositionedAircraft
     double bearingFromCenterRad = 0;
     double distanceFromUserMiles = 0;
     double bearingFromUserRad = 0;
+    bool watched = false; // matches the watch list of the command line
 
     const QString &id() const { return aircraft.id; }
 };

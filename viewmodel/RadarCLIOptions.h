@@ -14,6 +14,8 @@ struct RadarCLIOptions
     std::optional<double> customLon;
     std::optional<QString> customLocationQuery;
     SpeedUnit speedUnit = SpeedUnit::knots;
+    // `--watch PATTERNS`: split off by the shell before parsing, never read by parse().
+    QString watchPatterns;
 
     // `args[0]` is the program path and is never examined.
     static RadarCLIOptions parse(const QStringList &args);

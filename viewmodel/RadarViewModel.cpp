@@ -104,6 +104,7 @@ RadarViewModel::~RadarViewModel()
 void RadarViewModel::initialize(const RadarCLIOptions &options)
 {
     m_lastFrameTimestamp = m_clock.now();
+    m_watchList = AircraftWatchList(options.watchPatterns);
     m_debounceTimer = m_scheduler.createTimer(RadarTimerKind::debounce, [this] {
         // The debounce's poll: skipped like any other while one is in flight.
         triggerImmediatePoll();
@@ -467,6 +468,11 @@ QList<RadarViewModel::PositionedAircraft> RadarViewModel::visibleAircraft() cons
                                     a.renderLon),
         });
     }
+    if (!m_watchList.isEmpty()) {
+        for (PositionedAircraft &entry : visible)
+            entry.watched = m_watchList.isWatched(entry.aircraft);
+        m_watchList.endFrame();
+    }
     return visible;
 }
 
@@ -478,7 +484,9 @@ std::optional<RadarViewModel::PositionedAircraft> RadarViewModel::followedPositi
     const auto it = tracked.constFind(*m_followedAircraftID);
     if (it == tracked.cend())
         return std::nullopt;
-    return positioned(it.value(), effectiveCenter());
+    PositionedAircraft followed = positioned(it.value(), effectiveCenter());
+    followed.watched = m_watchList.matcher().matches(followed.aircraft);
+    return followed;
 }
 
 void RadarViewModel::selectAircraft(const std::optional<QString> &id)

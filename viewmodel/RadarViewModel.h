@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AircraftWatchList.h"
 #include "FlightFeed.h"
 #include "FollowedFlightDetails.h"
 #include "LocationPoint.h"
@@ -127,8 +128,11 @@ public:
     // Moves the centre to the IP-geolocated position; returns at once.
     void resetToMyLocation();
 
-    // The tracked aircraft inside the radius, nearest the effective centre first.
+    // The tracked aircraft inside the radius, nearest the effective centre
+    // first, each marked when it matches the watch list.
     QList<PositionedAircraft> visibleAircraft() const;
+    // The `--watch` patterns of the options (empty: nothing is watched).
+    const AircraftMatcher &watchPatterns() const { return m_watchList.matcher(); }
     // The followed aircraft wherever it is, while it is tracked.
     std::optional<PositionedAircraft> followedPositionedAircraft() const;
     // Follows `id` (none stops following) and fetches the flight's details.
@@ -207,6 +211,7 @@ private:
     quint64 m_frameTick = 0;
 
     RadarKinematicsEngine m_kinematics;
+    mutable AircraftWatchList m_watchList; // a memo, filled by visibleAircraft()
 
     // Polling state.
     std::unique_ptr<RadarTimer> m_frameTimer;

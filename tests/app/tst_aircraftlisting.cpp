@@ -205,6 +205,8 @@ void tst_AircraftListing::jsonHoldsEveryField()
                            u"destinationIATA"_qs,
                            u"airlineCode"_qs,
                            u"squawk"_qs,
+                           u"emergency"_qs,
+                           u"watched"_qs,
                            u"lat"_qs,
                            u"lon"_qs,
                            u"distanceMiles"_qs,

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "AircraftMatcher.h"
+
+#include <QHash>
+#include <QString>
+#include <array>
+
+struct SmoothedAircraft;
+
+// The watch list of the command line (`--watch PATTERNS`, whole-field
+// patterns), with a memo per aircraft id so that a frame asks the patterns
+// only about aircraft whose texts changed since they were last asked about.
+//
+// The memo keeps shared copies of the texts it answered for, so an unchanged
+// text is recognised by its data pointer without comparing characters. It
+// holds at most about twice the aircraft asked about in one frame (plus 64):
+// `endFrame` drops the entries of aircraft no longer asked about.
+class AircraftWatchList
+{
+public:
+    AircraftWatchList() = default;
+    explicit AircraftWatchList(QStringView patterns);
+
+    bool isEmpty() const { return m_matcher.isEmpty(); }
+    const AircraftMatcher &matcher() const { return m_matcher; }
+
+    // Whether `aircraft` matches a pattern; false for an empty list.
+    bool isWatched(const SmoothedAircraft &aircraft);
+    // Ends one frame's questions: forgets aircraft not asked about since the
+    // previous call once the memo has grown past its bound.
+    void endFrame();
+
+    qsizetype memoSize() const { return m_memo.size(); }
+
+private:
+    static constexpr std::size_t fieldCount = 6;
+    using Fields = std::array<QString, fieldCount>;
+
+    struct Memo
+    {
+        Fields fields;
+        quint64 frame = 0;
+        bool watched = false;
+    };
+
+    static bool sameFields(Fields &remembered, const SmoothedAircraft &aircraft);
+
+    AircraftMatcher m_matcher;
+    QHash<QString, Memo> m_memo;
+    quint64 m_frame = 0;
+    qsizetype m_askedThisFrame = 0;
+};
