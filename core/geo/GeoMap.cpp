@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::uint32_t knownVersion = 1;
+constexpr std::uint32_t knownVersion = 2;
 constexpr std::uint32_t maxLevels = 8;
 constexpr std::int32_t maxSpan = 0x7FFF;
 
@@ -67,12 +67,17 @@ GeoMap GeoMap::fromBytes(const QByteArray &bytes)
         return {};
     map.m_levels.resize(levels);
     for (Level &level : map.m_levels) {
-        std::uint32_t toleranceMicro = 0, tile = 0;
-        if (!in.u32(toleranceMicro) || !in.u32(tile))
+        std::uint32_t toleranceMicro = 0;
+        if (!in.u32(toleranceMicro))
             return {};
         level.tolerance = toleranceMicro / 1e6;
     }
-    const std::int32_t lonLimit = std::int32_t(180 * quanta), latLimit = std::int32_t(90 * quanta);
+    // Longitudes run from -180 to 540 degrees (rings unwrapped eastwards).
+    const std::int64_t minLon = -180 * std::int64_t(quanta), maxLon = 540 * std::int64_t(quanta);
+    const std::int64_t latLimit = 90 * std::int64_t(quanta);
+    const auto badBounds = [&](std::int32_t w, std::int32_t s, std::int32_t e, std::int32_t n) {
+        return w < minLon || e > maxLon || s < -latLimit || n > latLimit || e < w || n < s;
+    };
     for (Level &level : map.m_levels) {
         for (std::vector<Chunk> &chunks : level.chunks) {
             std::uint32_t chunkCount = 0;
@@ -83,24 +88,26 @@ GeoMap GeoMap::fromBytes(const QByteArray &bytes)
                 Chunk chunk;
                 std::uint32_t partCount = 0;
                 if (!in.i32(chunk.minLon) || !in.i32(chunk.minLat) || !in.i32(chunk.maxLon) ||
-                    !in.i32(chunk.maxLat) || !in.u32(partCount))
-                    return {};
-                if (chunk.minLon < -lonLimit || chunk.maxLon > lonLimit ||
-                    chunk.minLat < -latLimit || chunk.maxLat > latLimit ||
-                    chunk.maxLon < chunk.minLon || chunk.maxLat < chunk.minLat ||
-                    chunk.maxLon - chunk.minLon > maxSpan || chunk.maxLat - chunk.minLat > maxSpan)
+                    !in.i32(chunk.maxLat) || !in.u32(partCount) || partCount == 0 ||
+                    badBounds(chunk.minLon, chunk.minLat, chunk.maxLon, chunk.maxLat))
                     return {};
                 chunk.firstPart = std::uint32_t(map.m_parts.size());
                 chunk.partCount = partCount;
                 for (std::uint32_t p = 0; p < partCount; ++p) {
                     Part part;
-                    if (!in.u32(part.count) || part.count < 2 ||
+                    if (!in.i32(part.minLon) || !in.i32(part.minLat) || !in.i32(part.maxLon) ||
+                        !in.i32(part.maxLat) || !in.u32(part.count) || part.count == 0 ||
                         !(part.bytes = in.take(4 * std::uint64_t(part.count))))
                         return {};
+                    if (part.minLon < chunk.minLon || part.maxLon > chunk.maxLon ||
+                        part.minLat < chunk.minLat || part.maxLat > chunk.maxLat ||
+                        badBounds(part.minLon, part.minLat, part.maxLon, part.maxLat) ||
+                        part.maxLon - part.minLon > maxSpan || part.maxLat - part.minLat > maxSpan)
+                        return {};
+                    const int width = part.maxLon - part.minLon, height = part.maxLat - part.minLat;
                     for (std::uint32_t i = 0; i < part.count; ++i) {
                         const Point point = part.at(i);
-                        if (point.dx() > chunk.maxLon - chunk.minLon ||
-                            point.dy() > chunk.maxLat - chunk.minLat)
+                        if (point.dx() > width || point.dy() > height)
                             return {};
                     }
                     map.m_parts.push_back(part);

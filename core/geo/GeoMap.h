@@ -5,11 +5,13 @@
 #include <cstring>
 #include <vector>
 
-// The land, coastline and border map drawn under the scope: land rings cut
-// into square tiles, country and first-level borders as polylines, at a few
-// levels of detail. Coordinates are integer quanta of a degree, stored as
-// 16-bit offsets from the corner of their chunk; the map reads them straight
-// from the bytes it was given (the compiled-in resource is never copied).
+// The land, coastline and border map drawn under the scope: land rings (each
+// cut into pieces with their own bounds), country and first-level borders as
+// polylines, at a few levels of detail. Coordinates are integer quanta of a
+// degree, stored as 16-bit offsets from the corner of their part; the map
+// reads them straight from the bytes it was given (the compiled-in resource
+// is never copied). Land rings are unwrapped across the antimeridian: their
+// longitudes run from -180 up to 540 degrees.
 // Built by tools/geo/generate_map.py; the layout is described there.
 // Read-only after construction, so safe to share between threads.
 class GeoMap
@@ -18,7 +20,7 @@ public:
     enum class Layer { Land = 0, Borders = 1, States = 2 };
     static constexpr int layerCount = 3;
 
-    // One stored point: x and y in quanta above the chunk's corner; the flag
+    // One stored point: x and y in quanta above the part's corner; the flag
     // tells that the edge leaving this point is not a real line (a tile cut,
     // the antimeridian, the detour round the pole) and is not stroked.
     struct Point
@@ -31,9 +33,13 @@ public:
         bool artificial() const { return (x & artificialBit) != 0; }
     };
 
-    // A run of points: a closed ring (land) or an open polyline (borders).
+    // A run of points: a piece of a ring (land) or an open polyline (borders).
     struct Part
     {
+        std::int32_t minLon = 0; // quanta; the bounds of its points
+        std::int32_t minLat = 0;
+        std::int32_t maxLon = 0;
+        std::int32_t maxLat = 0;
         const unsigned char *bytes = nullptr;
         std::uint32_t count = 0;
         Point at(std::uint32_t i) const
@@ -45,9 +51,11 @@ public:
         }
     };
 
+    // A land chunk is one closed ring, its parts in order (the closing point
+    // is not repeated); a border chunk is one polyline.
     struct Chunk
     {
-        std::int32_t minLon = 0; // quanta; the bounds of its points
+        std::int32_t minLon = 0; // quanta; the bounds of its parts
         std::int32_t minLat = 0;
         std::int32_t maxLon = 0;
         std::int32_t maxLat = 0;

@@ -118,15 +118,17 @@ void tst_GeoMap::damagedBytesGiveAnEmptyMap_data()
     };
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("wrong magic") << patched(0, "XMAP");
-    QTest::newRow("unknown version") << patched(4, QByteArray("\x02\0\0\0", 4));
+    QTest::newRow("unknown version") << patched(4, QByteArray("\x03\0\0\0", 4));
     QTest::newRow("no levels") << patched(12, QByteArray(4, '\0'));
     QTest::newRow("truncated") << good.left(good.size() - 1);
     QTest::newRow("trailing byte") << good + '\0';
-    // Header (20) + three levels (24) + the first chunk count (4): the first
-    // chunk's bounds, then its part count; a point beyond its chunk's bounds.
-    QTest::newRow("inverted bounds") << patched(48 + 8, QByteArray("\0\0\0\x80", 4));
-    QTest::newRow("huge part count") << patched(48 + 16, QByteArray("\xff\xff\xff\x0f", 4));
-    QTest::newRow("point outside its chunk") << patched(48 + 24, QByteArray("\xff\x7f\xff\x7f", 4));
+    // Header (20) + three tolerances (12) + the first chunk count (4): the
+    // first chunk's bounds and part count, then its first part's bounds,
+    // point count and first point.
+    QTest::newRow("inverted bounds") << patched(36 + 8, QByteArray("\0\0\0\x80", 4));
+    QTest::newRow("huge part count") << patched(36 + 16, QByteArray("\xff\xff\xff\x0f", 4));
+    QTest::newRow("part outside its chunk") << patched(56, QByteArray("\0\0\0\x80", 4));
+    QTest::newRow("point outside its part") << patched(76, QByteArray("\xff\x7f\xff\x7f", 4));
 }
 
 void tst_GeoMap::damagedBytesGiveAnEmptyMap()
@@ -172,7 +174,8 @@ void tst_GeoMap::sourcePointsAreKept()
     for (int level = 0; level < map.levelCount(); ++level) {
         // Level 0 keeps the vertex itself, rounded to a quantum; the coarser
         // levels keep a line within their tolerance. Only drawn lines count:
-        // for land, the coastline edges, never the tile cuts.
+        // for land, the coastline edges, never the antimeridian cuts. Land
+        // rings run past 180 degrees: longitudes are taken near the point's.
         double nearestVertex = 1e9, nearestLine = 1e9;
         for (const GeoMap::Chunk &chunk : map.chunks(level, layer)) {
             for (std::uint32_t p = chunk.firstPart; p < chunk.firstPart + chunk.partCount; ++p) {
@@ -180,13 +183,23 @@ void tst_GeoMap::sourcePointsAreKept()
                 const std::uint32_t edges =
                     layer == GeoMap::Layer::Land ? part.count : part.count - 1;
                 for (std::uint32_t i = 0; i < edges; ++i) {
-                    const GeoMap::Point a = part.at(i), b = part.at((i + 1) % part.count);
+                    const GeoMap::Point a = part.at(i);
+                    GeoMap::Point b = part.at((i + 1) % part.count);
                     if (a.artificial())
                         continue;
-                    const double aLat = (chunk.minLat + a.dy()) * quantum;
-                    const double aLon = (chunk.minLon + a.dx()) * quantum;
-                    const double bLat = (chunk.minLat + b.dy()) * quantum;
-                    const double bLon = (chunk.minLon + b.dx()) * quantum;
+                    // The next point of a ring may be in the next part.
+                    const GeoMap::Part &bPart =
+                        i + 1 < part.count ? part
+                                           : map.part(chunk.firstPart +
+                                                      (p + 1 - chunk.firstPart) % chunk.partCount);
+                    if (i + 1 == part.count)
+                        b = bPart.at(0);
+                    const double aLat = (part.minLat + a.dy()) * quantum;
+                    const double aLon =
+                        lon + std::remainder((part.minLon + a.dx()) * quantum - lon, 360.0);
+                    const double bLat = (bPart.minLat + b.dy()) * quantum;
+                    const double bLon =
+                        lon + std::remainder((bPart.minLon + b.dx()) * quantum - lon, 360.0);
                     nearestVertex = std::min(nearestVertex,
                                              std::max(std::abs(aLat - lat), std::abs(aLon - lon)));
                     nearestLine =
@@ -239,6 +252,8 @@ void tst_GeoMap::landAndSea_data()
     QTest::newRow("Fiji: sea off Koro") << -17.0 << -180.0 << 250.0 << -17.0 << 179.0 << false;
     // Antarctica closes round the pole.
     QTest::newRow("South Pole") << -90.0 << 0.0 << 250.0 << -87.0 << 123.0 << true;
+    QTest::newRow("South Pole, by the date line")
+        << -88.0 << 0.0 << 250.0 << -88.0 << 179.9 << true;
     QTest::newRow("near the South Pole") << -88.5 << 60.0 << 250.0 << -89.9 << -150.0 << true;
     QTest::newRow("North Pole") << 90.0 << 0.0 << 250.0 << 88.0 << 100.0 << false;
 }

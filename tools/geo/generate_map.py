@@ -17,12 +17,14 @@ script. Regenerating (only the Python standard library is needed):
 The same inputs give the same bytes.
 
 What is kept, per level of detail:
-  land     the land polygons (holes included), cut into a grid of square
-           tiles; every edge carries a flag telling whether it is a real
-           coastline or an artificial one (a tile cut, the antimeridian cut of
-           the source, the detour round the south pole that closes
-           Antarctica). The reader fills the rings and strokes only the real
-           edges as the coastline.
+  land     the land polygons (holes included), one ring per chunk, cut into
+           pieces of consecutive points with their own bounds (so that a
+           reader can pass over the pieces far from its view at once). Every
+           edge carries a flag telling whether it is a real coastline or an
+           artificial one (the antimeridian cut of the source, the detour
+           round the south pole that closes Antarctica). Rings are unwrapped
+           across the antimeridian, so their longitudes run from -180 up to
+           540 degrees; a reader tests them shifted by a full turn too.
   borders  country borders: the arcs that two different countries share.
   states   first-level borders (US states): arcs two states share.
 
@@ -33,15 +35,17 @@ reader may draw segments as straight lines in its azimuthal projection.
 
 File layout (little-endian):
   "NMAP"  u32 version  u32 quantaPerDegree  u32 levelCount  u32 layerCount
-  per level: u32 toleranceMicroDegrees  u32 tileQuanta
+  per level: u32 toleranceMicroDegrees
   then per level, per layer: u32 chunkCount and the chunks:
-    i32 minLon i32 minLat i32 maxLon i32 maxLat   (quanta; bounds of the points)
-    u32 partCount, per part: u32 pointCount, then pointCount x (u16 x, u16 y)
-  x and y are quanta above (minLon, minLat); bit 15 of x is set when the edge
-  from this point to the next one (the first, for a ring's last point) is not
-  to be stroked. Land parts are closed rings (the closing point is not
-  repeated); border parts are open polylines. A chunk spans less than 32768
-  quanta each way.
+    i32 minLon i32 minLat i32 maxLon i32 maxLat   (quanta; bounds of its parts)
+    u32 partCount, per part:
+      i32 minLon i32 minLat i32 maxLon i32 maxLat  (bounds of its points)
+      u32 pointCount, then pointCount x (u16 x, u16 y)
+  x and y are quanta above the part's (minLon, minLat); bit 15 of x is set
+  when the edge from this point to the next one (for a ring's last point, the
+  ring's first) is not to be stroked. A land chunk is one closed ring (the
+  closing point is not repeated), its parts in order; a border chunk holds one
+  open polyline. A part spans less than 32768 quanta each way.
 """
 
 from __future__ import annotations
@@ -53,15 +57,11 @@ import struct
 import sys
 
 QUANTA_PER_DEGREE = 5000  # 0.0002 degree, about 22 m: finer than the source
-LEVELS = [  # (Douglas-Peucker tolerance in degrees, tile size in degrees)
-    (0.0, 2),
-    (0.004, 4),
-    (0.012, 6),
-]
+LEVELS = [0.0, 0.004, 0.012]  # Douglas-Peucker tolerances in degrees
 MAX_SEGMENT_DEG = 0.5
 MAX_CHUNK_POINTS = 256
 MAX_CHUNK_SPAN_DEG = 6.0
-VERSION = 1
+VERSION = 2
 
 LAYER_LAND, LAYER_BORDERS, LAYER_STATES = 0, 1, 2
 LAYER_COUNT = 3
@@ -155,8 +155,12 @@ def flagged_ring(points):
     if abs(out[0][0] - out[-1][0]) > 180:
         pole = -90.0 if sum(p[1] for p in points) < 0 else 90.0
         last = out[-1]
+        # The first point again, a full turn on: along its meridian to the
+        # pole, and back along the pole.
+        turn = out[0][0] + 360.0 * round((last[0] - out[0][0]) / 360.0)
         out[-1] = (last[0], last[1], True)
-        out.append((last[0], pole, True))
+        out.append((turn, last[1], True))
+        out.append((turn, pole, True))
         out.append((out[0][0], pole, True))
     # Keep the ring's longitudes within [-180, 540).
     shift = -360.0 * math.floor((min(p[0] for p in out) + 180) / 360)
@@ -187,119 +191,82 @@ def densify_line(points):
     return out
 
 
-def clip_half(ring, axis, value, keep_below):
-    """Sutherland-Hodgman against one axis-parallel line, carrying edge flags."""
-
-    def inside(p):
-        return p[axis] <= value if keep_below else p[axis] >= value
-
-    out = []
-    n = len(ring)
-    for i in range(n):
-        prev = ring[i - 1]
-        cur = ring[i]
-        in_prev, in_cur = inside(prev), inside(cur)
-        if in_cur != in_prev:
-            t = (value - prev[axis]) / (cur[axis] - prev[axis])
-            other = 1 - axis
-            o = prev[other] + (cur[other] - prev[other]) * t
-            point = (value, o) if axis == 0 else (o, value)
-            # Entering: the rest of the source edge follows. Leaving: the
-            # next edge runs along the cut line to where the ring comes back.
-            out.append((point[0], point[1], prev[2] if in_cur else True))
-        if in_cur:
-            out.append(cur)
-    return out
-
-
-def ring_bounds(ring):
-    xs = [p[0] for p in ring]
-    ys = [p[1] for p in ring]
-    return min(xs), min(ys), max(xs), max(ys)
-
-
-def tile_rings(rings, tile):
-    """Cut rings into a grid of tile x tile degree squares: {(ix, iy): [ring]}."""
-    tiles = {}
-
-    def recurse(items, x0, y0, x1, y1):
-        # items are (ring, bounds); the box is a whole number of tiles.
-        nx, ny = round((x1 - x0) / tile), round((y1 - y0) / tile)
-        if nx <= 1 and ny <= 1:
-            key = (round((x0 + 180) / tile), round((y0 + 90) / tile))
-            tiles.setdefault(key, []).extend(r for r, _ in items)
-            return
-        if nx >= ny:
-            axis, mid = 0, x0 + (nx // 2) * tile
-        else:
-            axis, mid = 1, y0 + (ny // 2) * tile
-        lower, upper = [], []
-        for ring, b in items:
-            lo, hi = (b[0], b[2]) if axis == 0 else (b[1], b[3])
-            if hi <= mid:
-                lower.append((ring, b))
-            elif lo >= mid:
-                upper.append((ring, b))
-            else:
-                for side, keep_below in ((lower, True), (upper, False)):
-                    part = clip_half(ring, axis, mid, keep_below)
-                    if len(part) >= 3:
-                        side.append((part, ring_bounds(part)))
-        if axis == 0:
-            if lower:
-                recurse(lower, x0, y0, mid, y1)
-            if upper:
-                recurse(upper, mid, y0, x1, y1)
-        else:
-            if lower:
-                recurse(lower, x0, y0, x1, mid)
-            if upper:
-                recurse(upper, x0, mid, x1, y1)
-
-    recurse([(r, ring_bounds(r)) for r in rings], -180.0, -90.0, 540.0, 90.0)
-    # Tiles past 180 degrees belong a full turn west.
-    turn = round(360 / tile)
-    wrapped = {}
-    for (ix, iy), parts in sorted(tiles.items()):
-        shift = -360.0 if ix >= turn else 0.0
-        wrapped.setdefault((ix % turn, iy), []).extend(
-            [(x + shift, y, f) for x, y, f in part] for part in parts
-        )
-    return wrapped
-
-
 def quantise(v):
     return int(math.floor(v * QUANTA_PER_DEGREE + 0.5))
 
 
-def encode_chunk(parts, closed):
-    """parts: lists of (lon, lat, artificial). Returns bytes or None if empty."""
-    qparts = []
-    for part in parts:
-        q = []
-        for x, y, f in part:
-            point = (quantise(x), quantise(y), f)
-            if q and q[-1][:2] == point[:2]:
-                q[-1] = (q[-1][0], q[-1][1], q[-1][2] and f)
-                continue
-            q.append(point)
-        if closed and len(q) > 1 and q[0][:2] == q[-1][:2]:
-            q.pop()
-        if len(q) >= (3 if closed else 2):
-            qparts.append(q)
-    if not qparts:
-        return None
-    min_x = min(p[0] for part in qparts for p in part)
-    min_y = min(p[1] for part in qparts for p in part)
-    max_x = max(p[0] for part in qparts for p in part)
-    max_y = max(p[1] for part in qparts for p in part)
+def quantise_part(part):
+    q = []
+    for x, y, f in part:
+        point = (quantise(x), quantise(y), f)
+        if q and q[-1][:2] == point[:2]:
+            q[-1] = (q[-1][0], q[-1][1], q[-1][2] and f)
+            continue
+        q.append(point)
+    return q
+
+
+def encode_part(q):
+    min_x = min(p[0] for p in q)
+    min_y = min(p[1] for p in q)
+    max_x = max(p[0] for p in q)
+    max_y = max(p[1] for p in q)
     assert max_x - min_x < 32768 and max_y - min_y < 32768, (min_x, max_x, min_y, max_y)
-    out = bytearray(struct.pack("<iiiiI", min_x, min_y, max_x, max_y, len(qparts)))
-    for part in qparts:
-        out += struct.pack("<I", len(part))
-        for x, y, f in part:
-            out += struct.pack("<HH", (x - min_x) | (0x8000 if f else 0), y - min_y)
+    out = bytearray(struct.pack("<iiiiI", min_x, min_y, max_x, max_y, len(q)))
+    for x, y, f in q:
+        out += struct.pack("<HH", (x - min_x) | (0x8000 if f else 0), y - min_y)
     return bytes(out)
+
+
+def encode_chunk(parts):
+    """parts: quantised point lists; the chunk's bounds, then the parts."""
+    min_x = min(p[0] for part in parts for p in part)
+    min_y = min(p[1] for part in parts for p in part)
+    max_x = max(p[0] for part in parts for p in part)
+    max_y = max(p[1] for part in parts for p in part)
+    out = bytearray(struct.pack("<iiiiI", min_x, min_y, max_x, max_y, len(parts)))
+    for part in parts:
+        out += encode_part(part)
+    return bytes(out)
+
+
+def split_span(points):
+    """A ring's quantised points as consecutive pieces, each spanning less than
+    MAX_CHUNK_SPAN_DEG and holding at most MAX_CHUNK_POINTS points."""
+    limit = round(MAX_CHUNK_SPAN_DEG * QUANTA_PER_DEGREE)
+    pieces = []
+    piece = []
+    x0 = x1 = y0 = y1 = 0
+    for p in points:
+        if piece and (
+            len(piece) >= MAX_CHUNK_POINTS
+            or max(x1, p[0]) - min(x0, p[0]) > limit
+            or max(y1, p[1]) - min(y0, p[1]) > limit
+        ):
+            pieces.append(piece)
+            piece = []
+        if not piece:
+            x0 = x1 = p[0]
+            y0 = y1 = p[1]
+        piece.append(p)
+        x0, x1, y0, y1 = min(x0, p[0]), max(x1, p[0]), min(y0, p[1]), max(y1, p[1])
+    if piece:
+        pieces.append(piece)
+    return pieces
+
+
+def ring_chunk(ring):
+    q = quantise_part(ring)
+    if len(q) > 1 and q[0][:2] == q[-1][:2]:
+        q.pop()
+    if len(q) < 3:
+        return None
+    return encode_chunk(split_span(q))
+
+
+def line_chunk(line):
+    q = quantise_part([(x, y, False) for x, y in line])
+    return encode_chunk([q]) if len(q) >= 2 else None
 
 
 def line_chunks(lines):
@@ -370,7 +337,9 @@ def land_rings(topology, arcs, tolerance):
                 points = ring_points(ring, arcs)
                 if len(points) < 3:
                     continue
-                x0, y0, x1, y1 = ring_bounds([(p[0], p[1], False) for p in points])
+                xs = [p[0] for p in points]
+                ys = [p[1] for p in points]
+                x0, y0, x1, y1 = min(xs), min(ys), max(xs), max(ys)
                 if tolerance > 0 and max(x1 - x0, y1 - y0) < 2 * tolerance:
                     continue
                 rings.append(densify_ring(flagged_ring(points)))
@@ -389,24 +358,16 @@ def build(countries_path, states_path):
 
     out = bytearray(b"NMAP")
     out += struct.pack("<IIII", VERSION, QUANTA_PER_DEGREE, len(LEVELS), LAYER_COUNT)
-    for tolerance, tile in LEVELS:
-        out += struct.pack("<II", round(tolerance * 1e6), tile * QUANTA_PER_DEGREE)
+    for tolerance in LEVELS:
+        out += struct.pack("<I", round(tolerance * 1e6))
     stats = []
-    for tolerance, tile in LEVELS:
+    for tolerance in LEVELS:
         arcs = [simplify(a, tolerance) for a in world_arcs]
         sarcs = [simplify(a, tolerance) for a in state_arcs]
-        tiles = tile_rings(land_rings(world, arcs, tolerance), tile)
-        land = [encode_chunk([densify_ring(r) for r in tiles[key]], True) for key in sorted(tiles)]
         layers = [
-            [c for c in land if c],
-            [
-                encode_chunk([[(x, y, False) for x, y in piece]], False)
-                for piece in line_chunks(border_lines(arcs, border_ids))
-            ],
-            [
-                encode_chunk([[(x, y, False) for x, y in piece]], False)
-                for piece in line_chunks(border_lines(sarcs, state_ids))
-            ],
+            [ring_chunk(r) for r in land_rings(world, arcs, tolerance)],
+            [line_chunk(piece) for piece in line_chunks(border_lines(arcs, border_ids))],
+            [line_chunk(piece) for piece in line_chunks(border_lines(sarcs, state_ids))],
         ]
         counts = []
         for chunks in layers:

@@ -39,6 +39,16 @@ inline constexpr QColor iconStroke = rgbF(0.03, 0.04, 0.06);
 inline constexpr QColor airportBlue = rgbF(0.28, 0.72, 0.96);
 inline constexpr QColor userDot = rgbF(0.22, 0.84, 0.54);
 
+// The map under the range rings, all in the rings' blue-grey so the well
+// stays dark: land a shade lighter than the well (the blue-grey at 7 % over
+// it, stored opaque so that overlapping strokes cannot show), the coastline
+// a thin line at 24 %, country borders dimmer (14 %) and state or province
+// borders dimmer still (9 %).
+inline constexpr QColor mapLand = rgbF(0.0678, 0.0867, 0.1202);
+inline constexpr QColor mapCoastline = rgbF(0.45, 0.56, 0.72, 0.24);
+inline constexpr QColor mapBorder = rgbF(0.45, 0.56, 0.72, 0.14);
+inline constexpr QColor mapStateBorder = rgbF(0.45, 0.56, 0.72, 0.09);
+
 // Plain white at an opacity, used directly by the scope's rim and ticks.
 constexpr QColor white(double opacity)
 {
