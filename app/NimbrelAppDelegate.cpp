@@ -10,14 +10,31 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMainWindow>
 #include <QPalette>
 #include <QScreen>
+#include <algorithm>
 #include <cstdio>
 
 QColor NimbrelAppDelegate::windowBackground()
 {
     return RadarPalette::windowBg;
+}
+
+NimbrelAppDelegate::Placement NimbrelAppDelegate::placement(const QRect &available,
+                                                            const QSize &frameExtra)
+{
+    // An unknown frame (an invalid size) adds nothing.
+    const QSize extra = frameExtra.expandedTo(QSize(0, 0));
+    const QSize room = (available.size() - extra).expandedTo(QSize(1, 1));
+    const QSize size = windowSize.boundedTo(room);
+    QRect frame(QPoint(0, 0), size + extra);
+    frame.moveCenter(available.center());
+    // Never above or left of the area: its title bar stays reachable.
+    frame.moveTopLeft(
+        QPoint(std::max(frame.left(), available.left()), std::max(frame.top(), available.top())));
+    return {QRect(frame.topLeft(), size), minimumWindowSize.boundedTo(size)};
 }
 
 NimbrelAppDelegate::NimbrelAppDelegate(RadarCLIOptions cliOptions,
@@ -52,6 +69,7 @@ void NimbrelAppDelegate::applicationDidFinishLaunching()
     window->setCentralWidget(content);
     window->resize(windowSize);
     window->setWindowTitle(windowTitle);
+    window->setWindowIcon(QIcon(QStringLiteral(":/icons/nimbrel.png")));
     window->setMinimumSize(minimumWindowSize);
 
     // The dark appearance: the window's own palette, inherited by every view
@@ -72,9 +90,21 @@ void NimbrelAppDelegate::applicationDidFinishLaunching()
 
     if (const QScreen *screen = window->screen()) {
         const QRect available = screen->availableGeometry();
-        QRect frame(QPoint(0, 0), windowSize);
-        frame.moveCenter(available.center());
-        window->move(frame.topLeft());
+        if (m_snapshotDir) {
+            // The images have one size on every screen, headless included;
+            // the window stays behind the others anyway.
+            QRect frame(QPoint(0, 0), windowSize);
+            frame.moveCenter(available.center());
+            window->move(frame.topLeft());
+        } else {
+            // What the frame adds, as far as the platform knows before showing.
+            window->winId();
+            const QSize frameExtra = window->frameGeometry().size() - window->size();
+            const Placement place = placement(available, frameExtra);
+            window->setMinimumSize(place.minimumSize);
+            window->resize(place.content.size());
+            window->move(place.content.topLeft());
+        }
     }
 
     if (m_snapshotDir) {
@@ -100,9 +130,9 @@ void NimbrelAppDelegate::applicationDidFinishLaunching()
 void NimbrelAppDelegate::scheduleVerificationSnapshots(QWidget &win, RadarViewModel &vm,
                                                        const QString &outDir)
 {
-    m_snapshots = std::make_unique<SnapshotSequence>(win, vm, outDir, [] {
+    m_snapshots = std::make_unique<SnapshotSequence>(win, vm, outDir, [this] {
         std::fflush(stdout);
-        QCoreApplication::exit(0);
+        QCoreApplication::exit(m_snapshots->failed() ? 1 : 0);
     });
     m_snapshots->start();
 }

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <memory>
@@ -28,6 +29,17 @@ public:
     static constexpr QSize minimumWindowSize{880, 580};
     static inline const QString windowTitle = QStringLiteral("Nimbrel");
     static QColor windowBackground();
+
+    // Where an interactive window goes on a screen whose available area is
+    // `available`: the standard size when it fits, else the largest size that
+    // fits (the minimum shrinks with it), centred in the area. `frameExtra`
+    // is what the window's frame adds to its content.
+    struct Placement
+    {
+        QRect content; // the content's size, at the frame's position
+        QSize minimumSize;
+    };
+    static Placement placement(const QRect &available, const QSize &frameExtra = QSize(0, 0));
 
     NimbrelAppDelegate(RadarCLIOptions cliOptions, std::optional<QString> snapshotDir,
                        QObject *parent = nullptr);

@@ -44,12 +44,23 @@ void writeTo(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+// Exit statuses beside 0: a command line or a source that gives nothing to
+// show (2), output that could not be written (1, the snapshot sequence).
+constexpr int statusNothingToShow = 2;
+
+void complain(const QString &message)
+{
+    writeTo(stderr, QStringLiteral("nimbrel: ") + message + u'\n');
+}
+
 // The simulated feeds of --demo, alive for the whole run. Points every source
 // at a simulator on a free loopback port before the feed service is first used.
 class DemoFeeds
 {
 public:
-    void start()
+    // False, with a message on standard error, when the simulator cannot
+    // serve: the live hosts are never a silent stand-in for it.
+    bool start()
     {
 #if NIMBREL_HAVE_FEEDSIM
         // About as busy as the sky around a large hub: some 1,500 aircraft in a
@@ -57,8 +68,15 @@ public:
         FeedSimConfig config;
         config.aircraftPer100Miles = 240;
         m_simulator = std::make_unique<FeedSimulator>(std::move(config));
-        if (m_simulator->start() != 0)
-            FlightFeedService::configureShared(FeedEndpoints::allAt(m_simulator->baseUrl()));
+        if (m_simulator->start() == 0) {
+            complain(QStringLiteral("--demo: the traffic simulator cannot listen on 127.0.0.1"));
+            return false;
+        }
+        FlightFeedService::configureShared(FeedEndpoints::allAt(m_simulator->baseUrl()));
+        return true;
+#else
+        complain(QStringLiteral("--demo: this build has no traffic simulator"));
+        return false;
 #endif
     }
 
@@ -67,6 +85,17 @@ private:
     std::unique_ptr<FeedSimulator> m_simulator;
 #endif
 };
+
+// Points the feed service at --feeds or the simulator of --demo (which
+// overrides --feeds). False when the run must not go on.
+bool configureFeeds(const NimbrelMain::ShellOptions &shell, DemoFeeds &demo)
+{
+    if (shell.demo)
+        return demo.start();
+    if (shell.feedsBase)
+        FlightFeedService::configureShared(FeedEndpoints::allAt(*shell.feedsBase));
+    return true;
+}
 
 } // namespace
 
@@ -120,11 +149,39 @@ std::optional<QString> NimbrelMain::feedsBaseUrl(const std::optional<QString> &v
     return url.toString(QUrl::FullyEncoded);
 }
 
+QString NimbrelMain::versionLine()
+{
+    return QStringLiteral("nimbrel " NIMBREL_VERSION);
+}
+
+bool NimbrelMain::wantsVersion(const QStringList &args)
+{
+    return args.indexOf(QStringLiteral("--version"), 1) >= 1;
+}
+
+QStringList NimbrelMain::polledHosts(const FeedEndpoints &endpoints)
+{
+    QStringList hosts;
+    for (const QString &base :
+         {endpoints.zoneFeedBase, endpoints.primaryADSBBase, endpoints.secondaryADSBBase}) {
+        const QUrl url(base);
+        const QString host =
+            url.port() >= 0 ? url.host() + u':' + QString::number(url.port()) : url.host();
+        if (!host.isEmpty() && !hosts.contains(host))
+            hosts.append(host);
+    }
+    return hosts;
+}
+
 NimbrelMain::ShellOptions NimbrelMain::takeShellOptions(QStringList &args)
 {
     ShellOptions shell;
     shell.snapshotDir = takeOptionValue(args, u"--snapshot");
-    shell.feedsBase = feedsBaseUrl(takeOptionValue(args, u"--feeds"));
+    const std::optional<QString> feeds = takeOptionValue(args, u"--feeds");
+    shell.feedsBase = feedsBaseUrl(feeds);
+    // A value that is no usable base, or a last "--feeds" without one.
+    shell.feedsRefused =
+        (feeds && !shell.feedsBase) || (args.size() > 1 && args.constLast() == u"--feeds");
     shell.watchPatterns = takeOptionValue(args, u"--watch").value_or(QString());
     shell.list = takeFlag(args, u"--list");
     shell.json = takeFlag(args, u"--json");
@@ -141,8 +198,19 @@ int NimbrelMain::main(int argc, char **argv)
         std::fflush(stdout);
         std::exit(0);
     }
+    if (wantsVersion(args)) {
+        writeTo(stdout, versionLine() + u'\n');
+        std::exit(0);
+    }
     std::signal(SIGINT, onInterrupt);
     const ShellOptions shell = takeShellOptions(args);
+    if (shell.feedsRefused) {
+        // Never a silent fall back to the public hosts: the user meant to
+        // keep their position away from them.
+        complain(QStringLiteral("--feeds needs an absolute http:// or https:// base URL with a "
+                                "host and no query, e.g. http://127.0.0.1:8099"));
+        return statusNothingToShow;
+    }
     RadarCLIOptions options = RadarCLIOptions::parse(args);
     options.watchPatterns = shell.watchPatterns;
     // The toolkit sees the program path only: the command line above is the
@@ -158,11 +226,9 @@ int NimbrelMain::runApplication(int &argc, char **argv, const RadarCLIOptions &o
                                 const ShellOptions &shell)
 {
     QApplication app(argc, argv);
-    if (shell.feedsBase)
-        FlightFeedService::configureShared(FeedEndpoints::allAt(*shell.feedsBase));
     DemoFeeds demo;
-    if (shell.demo)
-        demo.start();
+    if (!configureFeeds(shell, demo))
+        return statusNothingToShow;
 
     NimbrelAppDelegate delegate(options, shell.snapshotDir);
     delegate.scheduleLaunch();
@@ -175,11 +241,9 @@ int NimbrelMain::runListing(int &argc, char **argv, const RadarCLIOptions &optio
                             const ShellOptions &shell)
 {
     QCoreApplication app(argc, argv);
-    if (shell.feedsBase)
-        FlightFeedService::configureShared(FeedEndpoints::allAt(*shell.feedsBase));
     DemoFeeds demo;
-    if (shell.demo)
-        demo.start();
+    if (!configureFeeds(shell, demo))
+        return statusNothingToShow;
 
     // The same view model as the window's, so the centre, the airports and the
     // ingest are exactly the window's; its timers never fire, so exactly one
@@ -195,10 +259,19 @@ int NimbrelMain::runListing(int &argc, char **argv, const RadarCLIOptions &optio
                          });
 
     bool printed = false;
-    auto print = [&] {
+    // `polled`: the poll's answer came back and set the source label.
+    auto print = [&](bool polled) {
         if (printed)
             return;
         printed = true;
+        if (!polled || model.feedStatus() == FlightFeedService::sourceLabel(false, false)) {
+            // An empty table would look like an empty sky.
+            complain(QStringLiteral("no flight feed answered with traffic (tried %1)")
+                         .arg(polledHosts(FlightFeedService::shared().endpoints())
+                                  .join(QStringLiteral(", "))));
+            QCoreApplication::exit(statusNothingToShow);
+            return;
+        }
         AircraftListing::Snapshot snapshot;
         snapshot.center = model.userLocation();
         snapshot.radiusMiles = model.radiusMiles();
@@ -212,12 +285,12 @@ int NimbrelMain::runListing(int &argc, char **argv, const RadarCLIOptions &optio
         QCoreApplication::exit(0);
     };
     // The poll's answer has been ingested when the source label is set.
-    QObject::connect(&model, &RadarViewModel::feedStatusChanged, &app, print);
+    QObject::connect(&model, &RadarViewModel::feedStatusChanged, &app, [&] { print(true); });
     // A poll that ends without an answer (cancelled) sets no label.
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &app, [&] {
         if (started && !model.isPolling())
-            print();
+            print(false);
     });
     watch.start(100);
     return app.exec();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FeedEndpoints.h"
 #include "RadarCLIOptions.h"
 
 #include <QString>
@@ -17,12 +18,21 @@ public:
         std::optional<QString> snapshotDir; // --snapshot DIR
         std::optional<QString> feedsBase;   // --feeds URL, when it is a usable base
         QString watchPatterns;              // --watch PATTERNS
+        bool feedsRefused = false;          // --feeds with anything else, or without a value
         bool list = false;                  // --list
         bool json = false;                  // --json (with --list)
         bool demo = false;                  // --demo
     };
 
     static int main(int argc, char **argv);
+
+    // "nimbrel X.Y.Z", the answer to --version.
+    static QString versionLine();
+    // True when any element after the program path is exactly "--version".
+    static bool wantsVersion(const QStringList &args);
+    // The hosts of the feeds one poll asks (zone feed, both ADS-B
+    // aggregators), each once, in that order.
+    static QStringList polledHosts(const FeedEndpoints &endpoints);
 
     // Removes every `flag <value>` pair from `args` (a later pair wins) and
     // returns the last value. A flag that is the last element stays in place.
@@ -36,7 +46,7 @@ public:
     static bool wantsHelp(const QStringList &args);
 
     // "--feeds URL": an absolute http(s) URL with a host and no query or
-    // fragment, or nothing (the default hosts stay).
+    // fragment, or nothing when the value is anything else.
     static std::optional<QString> feedsBaseUrl(const std::optional<QString> &value);
 
 private:

@@ -79,6 +79,12 @@ void RadarWindowView::refresh()
 
 void RadarWindowView::unfollowOnEscape()
 {
+    // An open location editor is cancelled first (this is where Escape lands
+    // when the editor's field does not have the focus).
+    if (m_model.isEditingLocation()) {
+        m_model.setIsEditingLocation(false);
+        return;
+    }
     if (m_model.followedAircraftID())
         m_model.selectAircraft(std::nullopt);
 }

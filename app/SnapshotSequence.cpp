@@ -2,10 +2,14 @@
 
 #include "RadarViewModel.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
+#include <QSaveFile>
 #include <QTimer>
+#include <cstdio>
 
 SnapshotSequence::SnapshotSequence(QWidget &window, RadarViewModel &model, QString outDir,
                                    std::function<void()> finish, QObject *parent)
@@ -15,9 +19,11 @@ SnapshotSequence::SnapshotSequence(QWidget &window, RadarViewModel &model, QStri
 
 void SnapshotSequence::start()
 {
-    // A failure here is not reported: the writes that follow fail silently too.
-    // A relative directory is relative to the working directory, as are the writes.
-    QDir().mkpath(m_outDir);
+    // A relative directory is relative to the working directory, as are the
+    // writes. After a failure here the sequence still runs (and its writes
+    // fail too): the timing of the run stays the same.
+    if (!QDir().mkpath(m_outDir) || !QFileInfo(m_outDir).isDir())
+        report(QStringLiteral("cannot create the snapshot directory %1").arg(m_outDir));
     QTimer::singleShot(firstCaptureMs, Qt::PreciseTimer, this, &SnapshotSequence::stepA);
 }
 
@@ -48,18 +54,48 @@ std::optional<QString> SnapshotSequence::firstHelicopter(const QList<PositionedA
     return std::nullopt;
 }
 
-bool SnapshotSequence::capture(QWidget &widget, const QString &path)
+bool SnapshotSequence::capture(QWidget &widget, const QString &path, QString *error)
 {
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
     const QPixmap pixmap = widget.grab();
     if (pixmap.isNull())
-        return false;
-    return pixmap.toImage().save(path, "PNG");
+        return fail(QStringLiteral("the window could not be rendered"));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!pixmap.toImage().save(&buffer, "PNG"))
+        return fail(QStringLiteral("the image could not be encoded"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
+        return fail(file.errorString());
+    return true;
+}
+
+void SnapshotSequence::captureTo(const QString &file)
+{
+    if (!m_window)
+        return;
+    const QString path = m_outDir + file;
+    QString error;
+    if (!capture(*m_window, path, &error))
+        report(QStringLiteral("cannot write %1: %2").arg(path, error));
+}
+
+void SnapshotSequence::report(const QString &message)
+{
+    m_failed = true;
+    const QByteArray line = (QStringLiteral("nimbrel: ") + message + u'\n').toUtf8();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
 }
 
 void SnapshotSequence::stepA()
 {
-    if (m_window)
-        capture(*m_window, m_outDir + unfollowedFile);
+    captureTo(unfollowedFile);
     if (const std::optional<QString> id = chooseFollowTarget(m_model.visibleAircraft()))
         m_model.selectAircraft(id);
     QTimer::singleShot(followedCaptureMs, Qt::PreciseTimer, this, &SnapshotSequence::stepB);
@@ -67,8 +103,7 @@ void SnapshotSequence::stepA()
 
 void SnapshotSequence::stepB()
 {
-    if (m_window)
-        capture(*m_window, m_outDir + followedFile);
+    captureTo(followedFile);
     const std::optional<QString> helicopter = firstHelicopter(m_model.visibleAircraft());
     if (!helicopter) {
         end();
@@ -81,8 +116,7 @@ void SnapshotSequence::stepB()
 
 void SnapshotSequence::stepC()
 {
-    if (m_window)
-        capture(*m_window, m_outDir + helicopterFile);
+    captureTo(helicopterFile);
     end();
 }
 

@@ -14,8 +14,9 @@ class RadarViewModel;
 
 // The unattended run of `--snapshot DIR`: three PNG images of the window at
 // fixed times, with a different selection before each, then the end of the
-// process. Nothing here reports an error: a failed write is skipped and the
-// sequence goes on.
+// process. A directory that cannot be made or an image that cannot be written
+// is reported on standard error and the sequence goes on; `failed()` then
+// tells the end of the process to exit with status 1.
 class SnapshotSequence final : public QObject
 {
     Q_OBJECT
@@ -30,7 +31,7 @@ public:
     static inline const QString followedFile = QStringLiteral("/followed_live.png");
     static inline const QString helicopterFile = QStringLiteral("/helicopter_live.png");
 
-    // `finish` ends the process (exit status 0); it runs once, after the last image.
+    // `finish` ends the process; it runs once, after the last image.
     SnapshotSequence(QWidget &window, RadarViewModel &model, QString outDir,
                      std::function<void()> finish, QObject *parent = nullptr);
 
@@ -45,17 +46,24 @@ public:
     static std::optional<QString> firstHelicopter(const QList<PositionedAircraft> &visible);
 
     // Renders the widget at its current size into a PNG file, replacing any
-    // file of that name. False when nothing could be written.
-    static bool capture(QWidget &widget, const QString &path);
+    // file of that name. False when nothing could be written; `error` then
+    // says why.
+    static bool capture(QWidget &widget, const QString &path, QString *error = nullptr);
+
+    // True once the directory or an image could not be written.
+    bool failed() const { return m_failed; }
 
 private:
     void stepA();
     void stepB();
     void stepC();
     void end();
+    void captureTo(const QString &file);
+    void report(const QString &message);
 
     QPointer<QWidget> m_window;
     RadarViewModel &m_model;
     QString m_outDir;
     std::function<void()> m_finish;
+    bool m_failed = false;
 };

@@ -50,12 +50,32 @@ QString trimmedBlanks(QStringView text)
     return text.sliced(begin, end - begin).toString();
 }
 
-// A coordinate pair "lat, lon" as typed into the location field.
+// The runs of non-blank characters of `text`.
+QStringList splitAtBlanks(QStringView text)
+{
+    QStringList words;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool blank = i == text.size() || isBlank(text[i]);
+        if (!blank && start < 0)
+            start = i;
+        else if (blank && start >= 0) {
+            words.append(text.sliced(start, i - start).toString());
+            start = -1;
+        }
+    }
+    return words;
+}
+
+// A coordinate pair "lat, lon" as typed into the location field, or "lat lon"
+// with blanks alone between the two numbers.
 std::optional<RadarViewModel::Center> coordinatePair(const QString &text)
 {
     QStringList pieces;
     for (const QString &piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
         pieces.append(trimmedBlanks(piece));
+    if (pieces.size() == 1)
+        pieces = splitAtBlanks(pieces.first());
     if (pieces.size() != 2)
         return std::nullopt;
     const auto lat = RadarCLIOptions::readNumber(pieces.at(0));

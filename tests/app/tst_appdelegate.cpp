@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -92,5 +93,23 @@ void tst_AppDelegate::closingTheWindowEndsTheApplication()
     QVERIFY(!delegate.window()->isVisible());
 }
 
-QTEST_MAIN(tst_AppDelegate)
+int main(int argc, char **argv)
+{
+    // A headless screen with room for the standard window size (the
+    // platform's default screen is smaller).
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    file.write(R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
+    QApplication app(argc, argv);
+    tst_AppDelegate test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_appdelegate.moc"

@@ -4,6 +4,7 @@
 
 using OptString = std::optional<QString>;
 Q_DECLARE_METATYPE(OptString)
+Q_DECLARE_METATYPE(FeedEndpoints)
 
 class tst_NimbrelMain : public QObject
 {
@@ -14,6 +15,8 @@ private Q_SLOTS:
     void shellOptions();
     void feedsBaseUrl_data();
     void feedsBaseUrl();
+    void polledHosts_data();
+    void polledHosts();
 };
 
 void tst_NimbrelMain::shellOptions_data()
@@ -84,6 +87,26 @@ void tst_NimbrelMain::feedsBaseUrl()
     QFETCH(QString, value);
     QFETCH(OptString, expected);
     QCOMPARE(NimbrelMain::feedsBaseUrl(value), expected);
+}
+
+void tst_NimbrelMain::polledHosts_data()
+{
+    QTest::addColumn<FeedEndpoints>("endpoints");
+    QTest::addColumn<QStringList>("hosts");
+
+    // The three hosts one poll asks; details and geolocation are not polled.
+    QTest::newRow("public hosts") << FeedEndpoints{}
+                                  << QStringList{u"data-cloud.flightradar24.com"_qs,
+                                                 u"api.airplanes.live"_qs, u"opendata.adsb.fi"_qs};
+    QTest::newRow("one base, named once with its port")
+        << FeedEndpoints::allAt(u"http://127.0.0.1:8099/"_qs) << QStringList{u"127.0.0.1:8099"_qs};
+}
+
+void tst_NimbrelMain::polledHosts()
+{
+    QFETCH(FeedEndpoints, endpoints);
+    QFETCH(QStringList, hosts);
+    QCOMPARE(NimbrelMain::polledHosts(endpoints), hosts);
 }
 
 QTEST_APPLESS_MAIN(tst_NimbrelMain)

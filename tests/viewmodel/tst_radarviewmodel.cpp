@@ -635,6 +635,13 @@ void tst_RadarViewModel::locationQuery_data()
         << u"\n 40.5 ,\t-73.25 \n"_qs << true << 40.5 << -73.25 << u"40.5000, -73.2500"_qs;
     QTest::newRow("trailing comma")
         << u"10,20,"_qs << true << 10.0 << 20.0 << u"10.0000, 20.0000"_qs;
+    QTest::newRow("pair with a blank for the comma")
+        << u"48.8566 2.3522"_qs << true << 48.8566 << 2.3522 << u"48.8566, 2.3522"_qs;
+    QTest::newRow("pair with blanks and a tab for the comma")
+        << u" -33.9  \t151.25 "_qs << true << -33.9 << 151.25 << u"-33.9000, 151.2500"_qs;
+    QTest::newRow("three numbers with blanks") << u"1 2 3"_qs << false << 0.0 << 0.0 << QString();
+    QTest::newRow("blank-separated pair beyond 90")
+        << u"95 10"_qs << false << 0.0 << 0.0 << QString();
     QTest::newRow("edges") << u"-90, 180"_qs << true << -90.0 << 180.0 << u"-90.0000, 180.0000"_qs;
     QTest::newRow("latitude beyond 90") << u"95, 10"_qs << false << 0.0 << 0.0 << QString();
     QTest::newRow("longitude beyond 180") << u"10, 200"_qs << false << 0.0 << 0.0 << QString();

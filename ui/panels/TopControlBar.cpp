@@ -8,12 +8,16 @@
 #include "RadarPalette.h"
 #include "RadarViewModel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <algorithm>
 
 namespace {
 
@@ -203,10 +207,16 @@ QWidget *TopControlBar::buildLocationEditor()
 
     m_field = new QLineEdit(editor);
     m_field->setObjectName(QStringLiteral("locationField"));
-    m_field->setPlaceholderText(QStringLiteral("Airport or city (e.g. SJC, JFK)"));
+    m_field->setPlaceholderText(locationPlaceholder);
     m_field->setFont(PanelStyle::font(this, 12, QFont::Normal, true));
     m_field->setFrame(false);
-    m_field->setFixedWidth(locationFieldWidth + 2 * 7);
+    // Wide enough for the whole placeholder (the line edit keeps a small
+    // margin of its own on either side of the text).
+    constexpr int lineEditTextMargins = 2 * 2 + 2;
+    const int placeholderWidth =
+        QFontMetrics(m_field->font()).horizontalAdvance(locationPlaceholder) + lineEditTextMargins;
+    m_field->setFixedWidth(std::max(locationFieldWidth, placeholderWidth) +
+                           2 * locationFieldPaddingX);
     const auto rgba = [](const QColor &c) {
         return QStringLiteral("rgba(%1, %2, %3, %4)")
             .arg(c.red())
@@ -223,6 +233,7 @@ QWidget *TopControlBar::buildLocationEditor()
     connect(m_field, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_model.setLocationInput(text); });
     connect(m_field, &QLineEdit::returnPressed, this, &TopControlBar::submitLocation);
+    m_field->installEventFilter(this);
     row->addWidget(m_field);
 
     auto *go = new ChipButton(QStringLiteral("Go"),
@@ -249,7 +260,46 @@ QWidget *TopControlBar::buildLocationEditor()
         m_model.setIsEditingLocation(true);
         m_field->setFocus(Qt::OtherFocusReason);
     });
+
+    // Readout and editor take the same height, so opening the editor leaves
+    // the bar (and the scope below it) where they are.
+    const int slotHeight = std::max(m_readout->sizeHint().height(), editor->sizeHint().height());
+    m_readout->setFixedHeight(slotHeight);
+    editor->setFixedHeight(slotHeight);
     return editor;
+}
+
+bool TopControlBar::eventFilter(QObject *watched, QEvent *event)
+{
+    const auto isEscape = [event] {
+        return static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+    };
+    if (watched == m_field && event->type() == QEvent::ShortcutOverride && isEscape()) {
+        // Escape belongs to the field while it is open, not to the window's
+        // unfollow shortcut.
+        event->accept();
+        return true;
+    }
+    if (watched == m_field && event->type() == QEvent::KeyPress && isEscape()) {
+        cancelLocationEditing();
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress && m_model.isEditingLocation()) {
+        // Judged by where the press lies, so it counts once however far it
+        // propagates among the widgets under it.
+        auto *target = qobject_cast<QWidget *>(watched);
+        const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        const QRect editorArea(m_editor->mapToGlobal(QPoint(0, 0)), m_editor->size());
+        if (target && target->window() == window() && !editorArea.contains(at))
+            cancelLocationEditing(); // the press goes on to its target
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TopControlBar::cancelLocationEditing()
+{
+    // The readout comes back with the centre it showed before.
+    m_model.setIsEditingLocation(false);
 }
 
 void TopControlBar::submitLocation()
@@ -267,6 +317,11 @@ void TopControlBar::syncEditing()
     const bool editing = m_model.isEditingLocation();
     m_readout->setVisible(!editing);
     m_editor->setVisible(editing);
+    // Presses anywhere in the application are watched only while editing.
+    if (editing)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
 }
 
 void TopControlBar::syncLocationInput()

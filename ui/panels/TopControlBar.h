@@ -24,6 +24,14 @@ public:
     static constexpr int sliderWidth = 92;
     static constexpr int radiusReadoutWidth = 50;
     static constexpr int locationFieldWidth = 160;
+    static constexpr int locationFieldPaddingX = 7;
+    static inline const QString locationPlaceholder =
+        QStringLiteral("Airport or city (e.g. SJC, JFK)");
+
+protected:
+    // While the editor is open: Escape in the field cancels it, and a press
+    // anywhere outside it closes it, the centre unchanged.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildLocationEditor();
@@ -34,6 +42,7 @@ private:
     void syncToggles();
     void syncSpeedUnit();
     void submitLocation();
+    void cancelLocationEditing();
 
     RadarViewModel &m_model;
     LocationReadoutButton *m_readout = nullptr;
