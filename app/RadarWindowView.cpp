@@ -45,6 +45,10 @@ RadarWindowView::RadarWindowView(RadarViewModel &model, QWidget *parent)
     row->addWidget(m_sidebar);
     column->addLayout(row, 1);
 
+    // Escape in the sidebar's search hands the keyboard back to the scope.
+    connect(m_sidebar, &RightSidebar::searchDismissed, m_scopeArea,
+            [this] { m_scopeArea->setFocus(Qt::ShortcutFocusReason); });
+
     m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_escape->setObjectName(QStringLiteral("escapeShortcut"));
     m_escape->setContext(Qt::WindowShortcut);

@@ -102,6 +102,7 @@ SmoothedAircraft makeAircraft(const LiveAircraftObservation &o, double now)
     a.destinationIATA = o.destinationIATA;
     a.airlineCode = o.airlineCode;
     a.squawk = o.squawk;
+    a.emergency = o.emergency;
     a.liveTrail = Trail{TrailPoint{o.lat, o.lon, o.altitudeFt, now}};
     return a;
 }
@@ -145,6 +146,7 @@ void updateAircraft(SmoothedAircraft &a, const LiveAircraftObservation &o, doubl
     replaceIfNonEmpty(a.destinationIATA, o.destinationIATA);
     replaceIfNonEmpty(a.airlineCode, o.airlineCode);
     replaceIfNonEmpty(a.squawk, o.squawk);
+    a.emergency = o.emergency; // an emergency ends when a report no longer gives one
 
     const TrailPoint point{o.lat, o.lon, o.altitudeFt, now};
     if (a.liveTrail.isEmpty()) {

@@ -21,6 +21,8 @@ class AircraftWatchList
 public:
     AircraftWatchList() = default;
     explicit AircraftWatchList(QStringView patterns);
+    // Any matcher, e.g. a search's, with the same memo.
+    explicit AircraftWatchList(AircraftMatcher matcher) : m_matcher(std::move(matcher)) {}
 
     bool isEmpty() const { return m_matcher.isEmpty(); }
     const AircraftMatcher &matcher() const { return m_matcher; }

@@ -38,6 +38,10 @@ inline constexpr QColor fr24Hover = rgbF(1.0, 0.91, 0.48);
 inline constexpr QColor iconStroke = rgbF(0.03, 0.04, 0.06);
 inline constexpr QColor airportBlue = rgbF(0.28, 0.72, 0.96);
 inline constexpr QColor userDot = rgbF(0.22, 0.84, 0.54);
+// Watched aircraft (the command line's watch list) and emergencies: their
+// rings on the scope and their marks in the sidebar.
+inline constexpr QColor watchViolet = rgbF(0.72, 0.52, 1.0);
+inline constexpr QColor emergencyRed = rgbF(0.96, 0.12, 0.2);
 
 // The map under the range rings, all in the rings' blue-grey so the well
 // stays dark: land a shade lighter than the well (the blue-grey at 7 % over

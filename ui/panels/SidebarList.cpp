@@ -1,5 +1,6 @@
 #include "SidebarList.h"
 
+#include "GeoMath.h"
 #include "PanelText.h"
 #include "RadarPalette.h"
 #include "RadarViewModel.h"
@@ -45,6 +46,33 @@ void SidebarList::setAircraft(const QList<PositionedAircraft> &visible)
     viewport()->update();
 }
 
+void SidebarList::setSearchText(const QString &text)
+{
+    m_searchText = text;
+    m_search = AircraftMatcher(text, AircraftMatcher::Mode::anyPart);
+    m_searchMemo = AircraftWatchList(m_search);
+    rebuildRows();
+    viewport()->update();
+}
+
+bool SidebarList::activateFirstMatch()
+{
+    if (listsAirports()) {
+        if (m_airportRows.isEmpty())
+            return false;
+        m_model.applyLocationQuery(m_model.nearbyAirports().at(m_airportRows.first()).airport.code);
+        return true;
+    }
+    for (int row = 0; row < rowCount(); ++row) {
+        if (const PositionedAircraft *entry = aircraftOfRow(row)) {
+            if (m_model.followedAircraftID() != entry->id())
+                m_model.selectAircraft(entry->id());
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<QString> SidebarList::hoverAfterEnter(const std::optional<QString> &,
                                                     const QString &rowID)
 {
@@ -66,7 +94,23 @@ bool SidebarList::listsAirports() const
 
 int SidebarList::rowCount() const
 {
-    return int(listsAirports() ? m_model.nearbyAirports().size() : m_rows.size());
+    return int(listsAirports() ? m_airportRows.size() : m_rows.size());
+}
+
+const PositionedAircraft *SidebarList::aircraftOfRow(int row) const
+{
+    if (listsAirports() || row < 0 || row >= m_rows.size())
+        return nullptr;
+    const ListRow &ref = m_rows.at(row);
+    switch (ref.kind) {
+    case ListRow::inside:
+        return &m_visible.at(ref.index);
+    case ListRow::outside:
+        return &m_outside.at(ref.index);
+    case ListRow::divider:
+        break;
+    }
+    return nullptr;
 }
 
 QString SidebarList::rowID(int row) const
@@ -74,8 +118,15 @@ QString SidebarList::rowID(int row) const
     if (row < 0 || row >= rowCount())
         return {};
     if (listsAirports())
-        return m_model.nearbyAirports().at(row).id();
-    return m_visible.at(m_rows.at(row)).id();
+        return m_model.nearbyAirports().at(m_airportRows.at(row)).id();
+    const PositionedAircraft *entry = aircraftOfRow(row);
+    return entry ? entry->id() : QString();
+}
+
+bool SidebarList::isDividerRow(int row) const
+{
+    return !listsAirports() && row >= 0 && row < m_rows.size() &&
+           m_rows.at(row).kind == ListRow::divider;
 }
 
 double SidebarList::rowHeight() const
@@ -100,16 +151,69 @@ QString SidebarList::emptyListText() const
 void SidebarList::rebuildRows()
 {
     m_rows.clear();
-    if (!listsAirports()) {
+    m_airportRows.clear();
+    m_outside.clear();
+    if (listsAirports()) {
+        const QList<NearbyAirport> &airports = m_model.nearbyAirports();
+        m_airportRows.reserve(airports.size());
+        for (qsizetype i = 0; i < airports.size(); ++i) {
+            if (m_search.isEmpty() || m_search.matches(airports.at(i).airport))
+                m_airportRows.append(i);
+        }
+    } else {
         const SidebarFilter filter = m_model.sidebarFilter();
         m_rows.reserve(m_visible.size());
-        for (qsizetype i = 0; i < m_visible.size(); ++i) {
-            if (filter.admits(m_visible[i].aircraft.silhouette))
-                m_rows.append(i);
+        // Emergencies first, then the rest, each nearest first.
+        for (const bool emergencies : {true, false}) {
+            for (qsizetype i = 0; i < m_visible.size(); ++i) {
+                const SmoothedAircraft &a = m_visible.at(i).aircraft;
+                if (a.emergency.isEmpty() == emergencies || !filter.admits(a.silhouette))
+                    continue;
+                if (!m_search.isEmpty() && !m_searchMemo.isWatched(a))
+                    continue;
+                m_rows.append(ListRow{ListRow::inside, i});
+            }
+        }
+        if (!m_search.isEmpty()) {
+            collectOutsideMatches();
+            m_searchMemo.endFrame();
+            if (!m_outside.isEmpty())
+                m_rows.append(ListRow{ListRow::divider, 0});
+            for (qsizetype i = 0; i < m_outside.size(); ++i)
+                m_rows.append(ListRow{ListRow::outside, i});
         }
     }
     updateScrollRange();
     updatePointerHover();
+}
+
+void SidebarList::collectOutsideMatches()
+{
+    const RadarViewModel::Center center = m_model.effectiveCenter();
+    const double radius = m_model.radiusMiles();
+    const SidebarFilter filter = m_model.sidebarFilter();
+    const auto &tracked = m_model.kinematics().aircraftByID();
+    for (auto it = tracked.cbegin(); it != tracked.cend(); ++it) {
+        const SmoothedAircraft &a = it.value();
+        if (!filter.admits(a.silhouette) || !m_searchMemo.isWatched(a))
+            continue;
+        const double distance =
+            GeoMath::distanceMiles(center.lat, center.lon, a.renderLat, a.renderLon);
+        if (radius >= distance || std::isnan(distance))
+            continue; // inside: listed above
+        PositionedAircraft entry{
+            a, distance, GeoMath::bearingRadians(center.lat, center.lon, a.renderLat, a.renderLon)};
+        entry.distanceFromUserMiles = entry.distanceFromCenterMiles;
+        entry.bearingFromUserRad = entry.bearingFromCenterRad;
+        entry.watched = m_model.watchPatterns().matches(a);
+        m_outside.append(std::move(entry));
+    }
+    std::sort(m_outside.begin(), m_outside.end(),
+              [](const PositionedAircraft &x, const PositionedAircraft &y) {
+                  return x.distanceFromCenterMiles < y.distanceFromCenterMiles;
+              });
+    if (m_outside.size() > maxOutsideMatches)
+        m_outside.resize(maxOutsideMatches);
 }
 
 void SidebarList::updateScrollRange()
@@ -158,7 +262,7 @@ void SidebarList::paintList(QPainter &painter, const QSize &viewportSize)
         const auto &airports = m_model.nearbyAirports();
         const auto &hovered = m_model.hoveredAirportID();
         for (int row = first; row <= last; ++row) {
-            const NearbyAirport &airport = airports.at(row);
+            const NearbyAirport &airport = airports.at(m_airportRows.at(row));
             const QRectF rect(0, SidebarRows::listPaddingY + row * pitch - scroll,
                               viewportSize.width(), height);
             SidebarRows::paintAirportRow(painter, rect, airport,
@@ -172,12 +276,20 @@ void SidebarList::paintList(QPainter &painter, const QSize &viewportSize)
     const auto &hovered = m_model.hoveredAircraftID();
     const SpeedUnit unit = m_model.speedUnit();
     for (int row = first; row <= last; ++row) {
-        const PositionedAircraft &entry = m_visible.at(m_rows.at(row));
         const QRectF rect(0, SidebarRows::listPaddingY + row * pitch - scroll, viewportSize.width(),
                           height);
-        SidebarRows::paintAircraftRow(painter, rect, entry, unit,
-                                      followed && *followed == entry.id(),
-                                      hovered && *hovered == entry.id(), m_fonts);
+        const PositionedAircraft *entry = aircraftOfRow(row);
+        if (!entry) {
+            SidebarRows::paintOutsideDivider(painter, rect, m_model.radiusMiles(), m_fonts);
+            continue;
+        }
+        AircraftRowMarks marks;
+        marks.watched = entry->watched;
+        marks.emergency = entry->aircraft.emergency;
+        marks.outsideCircle = m_rows.at(row).kind == ListRow::outside;
+        SidebarRows::paintAircraftRow(painter, rect, *entry, unit,
+                                      followed && *followed == entry->id(),
+                                      hovered && *hovered == entry->id(), m_fonts, marks);
         ++m_lastPaintedRows;
     }
 }
@@ -209,8 +321,8 @@ std::optional<SidebarList::RowRef> SidebarList::rowAt(const QPointF &pos) const
     if (y < 0)
         return std::nullopt;
     const int row = int(std::floor(y / pitch));
-    if (row >= rowCount() || y - row * pitch >= rowHeight())
-        return std::nullopt; // past the end or in the gap between two rows
+    if (row >= rowCount() || y - row * pitch >= rowHeight() || isDividerRow(row))
+        return std::nullopt; // past the end, in the gap between two rows or the divider
     // The row's own area stops at its outer margins.
     if (pos.x() < SidebarRows::outerPaddingX ||
         pos.x() >= viewport()->width() - SidebarRows::outerPaddingX)

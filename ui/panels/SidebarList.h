@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AircraftMatcher.h"
+#include "AircraftWatchList.h"
 #include "PositionedAircraft.h"
 #include "SidebarRows.h"
 
@@ -11,9 +13,11 @@
 class RadarViewModel;
 
 // The scrolling list of the sidebar: the aircraft that pass the selected
-// filter, or the nearby airports. One widget paints the rows that are in view
-// (all rows share one height); pointer and clicks are mapped to rows by
-// position. Hover is shared with the scope through the view model's hovered ids.
+// filter, or the nearby airports. Aircraft in an emergency come first. While
+// a search text is set only matches are listed, and aircraft that match
+// outside the circle follow below a divider, nearest first. One widget paints the rows that are in
+// view (all rows share one height); pointer and clicks are mapped to rows by position. Hover is
+// shared with the scope through the view model's hovered ids.
 class SidebarList final : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -23,6 +27,16 @@ public:
 
     // This frame's aircraft inside the radius, nearest first.
     void setAircraft(const QList<PositionedAircraft> &visible);
+
+    // Search as you type (see AircraftMatcher, any part of a field); empty
+    // lists everything.
+    void setSearchText(const QString &text);
+    const QString &searchText() const { return m_searchText; }
+    // Follows the first aircraft listed, or re-centres on the first airport;
+    // false when the list has none.
+    bool activateFirstMatch();
+    // At most this many matches outside the circle are listed.
+    static constexpr qsizetype maxOutsideMatches = 100;
 
     // Hover hand-over between rows: entering always takes the hovered id;
     // leaving gives it up only while it still names the row left, so the
@@ -34,8 +48,10 @@ public:
 
     bool listsAirports() const;
     int rowCount() const;
-    // The id of row `row`: the aircraft's id or the airport's ("ICAO-CODE").
+    // The id of row `row`: the aircraft's id or the airport's ("ICAO-CODE");
+    // empty for the divider above the matches outside the circle.
     QString rowID(int row) const;
+    bool isDividerRow(int row) const;
     // The row's rect in viewport coordinates at the current scroll position.
     QRectF rowRect(int row) const;
     double rowHeight() const;
@@ -72,10 +88,25 @@ private:
     void leaveRow(const RowRef &row);
     void activateRow(const RowRef &row);
 
+    struct ListRow
+    {
+        enum Kind : quint8 { inside, divider, outside };
+        Kind kind = inside;
+        qsizetype index = 0; // into m_visible or m_outside
+    };
+
+    void collectOutsideMatches();
+    const PositionedAircraft *aircraftOfRow(int row) const;
+
     RadarViewModel &m_model;
     SidebarRowFonts m_fonts;
     QList<PositionedAircraft> m_visible;
-    QList<qsizetype> m_rows; // indices into m_visible that pass the filter
+    QList<PositionedAircraft> m_outside; // matches outside the circle, nearest first
+    QList<ListRow> m_rows;               // aircraft rows that pass the filter and search
+    QList<qsizetype> m_airportRows;      // indices into the nearby airports that match
+    QString m_searchText;
+    AircraftMatcher m_search;
+    AircraftWatchList m_searchMemo; // the search over every tracked aircraft, per frame
     std::optional<QPointF> m_pointer;
     std::optional<RowRef> m_pointerRow;
     std::optional<RowRef> m_pressedRow;

@@ -1,5 +1,6 @@
 #include "SidebarRows.h"
 
+#include "AircraftEmergency.h"
 #include "AircraftSilhouettes.h"
 #include "PanelStyle.h"
 #include "PanelText.h"
@@ -63,7 +64,7 @@ QRectF paintBackground(QPainter &painter, const QRectF &rowRect, const QColor &f
 
 void paintAircraftRow(QPainter &painter, const QRectF &rowRect, const PositionedAircraft &entry,
                       SpeedUnit speedUnit, bool followed, bool hovered,
-                      const SidebarRowFonts &fonts)
+                      const SidebarRowFonts &fonts, const AircraftRowMarks &marks)
 {
     const SmoothedAircraft &a = entry.aircraft;
     const UnfollowedPlaneReadout readout = a.unfollowedReadout(speedUnit);
@@ -72,12 +73,20 @@ void paintAircraftRow(QPainter &painter, const QRectF &rowRect, const Positioned
                                   : QColor(Qt::transparent);
     const QRectF content = paintBackground(painter, rowRect, fill);
     const double midY = content.center().y();
+    if (!marks.emergency.isEmpty() && !followed && !hovered)
+        paintBackground(painter, rowRect,
+                        RadarPalette::withOpacity(RadarPalette::emergencyRed, 0.12));
 
     // 1. Icon.
     const QPointF iconCenter(content.left() + iconSize / 2, midY);
     AircraftSilhouettes::draw(
         painter, a.silhouette, iconCenter, a.renderTrackDeg, a.rotorPhase, iconScale,
         followed ? RadarPalette::fr24Selected : RadarPalette::fr24Gold, RadarPalette::iconStroke);
+    if (marks.watched) {
+        painter.setPen(QPen(RadarPalette::watchViolet, 1.25));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(iconCenter, iconSize / 2 + 1.5, iconSize / 2 + 1.5);
+    }
 
     // 4. Altitude and speed, trailing-aligned.
     const double altitudeWidth = fonts.altitude.metrics.horizontalAdvance(readout.altitudeText);
@@ -99,9 +108,39 @@ void paintAircraftRow(QPainter &painter, const QRectF &rowRect, const Positioned
     drawText(painter, fonts.modelName, RadarPalette::textPrimary, textLeft, leadingTop,
              readout.modelName, textWidth);
     const bool helicopter = a.silhouette.isHelicopter();
+    const double badgeTop = leadingTop + fonts.modelName.height + lineSpacing;
+    double badgeLeft = textLeft;
+    if (!marks.emergency.isEmpty()) {
+        const QString word = AircraftEmergency::badgeText(marks.emergency);
+        const double wordWidth = fonts.badge.metrics.horizontalAdvance(word);
+        const QRectF pill(badgeLeft, badgeTop - 0.5, wordWidth + 8, fonts.badge.height + 1);
+        PanelStyle::fillRoundedRect(painter, pill, 3, RadarPalette::emergencyRed);
+        drawText(painter, fonts.badge, RadarPalette::textPrimary, badgeLeft + 4, badgeTop, word);
+        badgeLeft = pill.right() + 5;
+    }
+    QString badgeLine = PanelText::aircraftBadgeLine(readout, a.silhouette);
+    if (marks.outsideCircle)
+        badgeLine +=
+            QStringLiteral(" \u00B7 ") +
+            PanelText::distanceText(entry.distanceFromCenterMiles, entry.bearingFromCenterRad);
     drawText(painter, fonts.badge, helicopter ? RadarPalette::fr24Gold : RadarPalette::textMuted,
-             textLeft, leadingTop + fonts.modelName.height + lineSpacing,
-             PanelText::aircraftBadgeLine(readout, a.silhouette), textWidth);
+             badgeLeft, badgeTop, badgeLine, std::max(0.0, textWidth - (badgeLeft - textLeft)));
+}
+
+void paintOutsideDivider(QPainter &painter, const QRectF &rowRect, double radiusMiles,
+                         const SidebarRowFonts &fonts)
+{
+    const QString label = QStringLiteral("Outside ") + PanelText::radiusReadout(radiusMiles);
+    const double width = fonts.badge.metrics.horizontalAdvance(label);
+    const double midY = rowRect.center().y();
+    const double left = rowRect.left() + outerPaddingX + innerPaddingX;
+    const double right = rowRect.right() - outerPaddingX - innerPaddingX;
+    const double textLeft = rowRect.center().x() - width / 2;
+    painter.setPen(QPen(RadarPalette::border, 1));
+    painter.drawLine(QPointF(left, midY), QPointF(textLeft - 8, midY));
+    painter.drawLine(QPointF(textLeft + width + 8, midY), QPointF(right, midY));
+    drawText(painter, fonts.badge, RadarPalette::textMuted, textLeft, midY - fonts.badge.height / 2,
+             label);
 }
 
 void paintAirportRow(QPainter &painter, const QRectF &rowRect, const NearbyAirport &airport,

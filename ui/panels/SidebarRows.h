@@ -38,6 +38,14 @@ struct SidebarRowFonts
     double airportRowHeight = 0;
 };
 
+// What an aircraft row shows beside the row itself.
+struct AircraftRowMarks
+{
+    bool watched = false;       // a ring in the watch colour around the icon
+    QString emergency;          // a red badge naming it before the type badge, a red tint
+    bool outsideCircle = false; // the distance and compass point after the type badge
+};
+
 // Painting of one aircraft or airport row of the sidebar list. A row's rect
 // spans the list's width; the rounded background is inset by the outer margin.
 namespace SidebarRows {
@@ -59,7 +67,10 @@ inline constexpr double noMatchTopPadding = 32;
 
 void paintAircraftRow(QPainter &painter, const QRectF &rowRect, const PositionedAircraft &entry,
                       SpeedUnit speedUnit, bool followed, bool hovered,
-                      const SidebarRowFonts &fonts);
+                      const SidebarRowFonts &fonts, const AircraftRowMarks &marks = {});
+// The divider above the matches outside the circle: "Outside 30 mi".
+void paintOutsideDivider(QPainter &painter, const QRectF &rowRect, double radiusMiles,
+                         const SidebarRowFonts &fonts);
 void paintAirportRow(QPainter &painter, const QRectF &rowRect, const NearbyAirport &airport,
                      bool hovered, const SidebarRowFonts &fonts);
 
