@@ -1,7 +1,10 @@
 // Per-call cost of the kinematics engine at the scale of a busy 250-mile scope:
 // one poll's ingest of 1,500 observations and one frame's step over 1,500
-// aircraft, beside a baseline that only copies 1,500 records, as the view model
-// does every frame. Read the engine's times as multiples of the baseline.
+// aircraft, beside the compute floor of a frame over the same 1,500 positions
+// (distances, bearings, a sort; BenchFloor.h). Read the engine's times as
+// multiples of the floor. Copying the 1,500 records, as the view model does
+// every frame, is shown beside it as a cost, not a floor.
+#include "BenchFloor.h"
 #include "RadarKinematicsEngine.h"
 
 #include <QHash>
@@ -69,6 +72,18 @@ struct SteadyEngine
         engine.ingest(batches[poll % 2], now);
     }
 };
+
+void BM_ComputeFloor(benchmark::State &state)
+{
+    SteadyEngine steady;
+    ComputeFloor floor{.centerLat = 32.0, .centerLon = -98.5};
+    for (const SmoothedAircraft &a : steady.engine.aircraftByID())
+        floor.points.push_back({a.renderLat, a.renderLon});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(floor.run());
+    state.SetItemsProcessed(state.iterations() * aircraftCount);
+}
+BENCHMARK(BM_ComputeFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_BaselineCopyRecords(benchmark::State &state)
 {

@@ -1,12 +1,15 @@
-// The window panels with 1,500 aircraft inside the radius, against filling the
-// same image in the same run.
+// The window panels with 1,500 aircraft inside the radius, each against a
+// floor measured in the same run.
 //
-// BM_FillListImage is the baseline: one fill of a sidebar-sized image, the
-// least any repaint of the list costs. The list paints only the rows in view,
-// so BM_SidebarListPaint should stay a small multiple of it whatever the
-// number of aircraft. BM_SidebarFrame adds what a frame tick does to the
-// sidebar (the filter pass over the whole list, the card's texts); the window
-// frame paints everything, scope included, and must fit in 16.7 ms.
+// BM_SidebarListPaint paints the rows in view; its floor fills the same image
+// and blits the same rows, prerendered from the list itself, at the same
+// places (floor_us, ratio). BM_FillListImage is the fill alone.
+// BM_SidebarFrame adds what a frame tick does to the sidebar (the filter pass
+// over the whole list, the card's texts). BM_WindowFrame is a whole frame:
+// the tick and the painting of the entire window, scope included, at device
+// pixel ratio 1 and 2, against a floor that fills the window, blits one
+// prerendered glyph per visible aircraft and blits the list's rows
+// prerendered; it must fit in 16.7 ms.
 
 #include "BenchTraffic.h"
 #include "FollowedAircraftCard.h"
@@ -19,7 +22,9 @@
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -69,11 +74,54 @@ struct Fixture
     std::unique_ptr<RadarWindowView> view;
 };
 
+// Made on first use and destroyed before the application object.
+std::unique_ptr<Fixture> sharedFixture;
+
 Fixture &fixture()
 {
-    static Fixture f;
-    return f;
+    if (!sharedFixture)
+        sharedFixture = std::make_unique<Fixture>();
+    return *sharedFixture;
 }
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// The rows the list shows, each cut out of one paint of the list, with where
+// they go.
+struct PrerenderedRows
+{
+    QList<QImage> images;
+    QList<QPoint> at;
+
+    PrerenderedRows(SidebarList &list, const QSize &size, double dpr, QPoint offset = {})
+    {
+        QImage whole(size * dpr, QImage::Format_ARGB32_Premultiplied);
+        whole.setDevicePixelRatio(dpr);
+        {
+            QPainter painter(&whole);
+            list.paintList(painter, size);
+        }
+        for (int row = 0; row < list.rowCount(); ++row) {
+            const QRect rect = list.rowRect(row).toAlignedRect().intersected(QRect({}, size));
+            if (rect.isEmpty())
+                continue;
+            const QRect device(rect.topLeft() * dpr, rect.size() * dpr);
+            QImage image = whole.copy(device);
+            image.setDevicePixelRatio(dpr);
+            images.append(image);
+            at.append(rect.topLeft() + offset);
+        }
+    }
+    void blit(QPainter &painter) const
+    {
+        for (qsizetype i = 0; i < images.size(); ++i)
+            painter.drawImage(at[i], images[i]);
+    }
+};
 
 QImage listImage()
 {
@@ -96,14 +144,32 @@ void BM_SidebarListPaint(benchmark::State &state)
 {
     SidebarList *list = fixture().view->sidebar()->list();
     QImage image = listImage();
+    const PrerenderedRows rows(*list, image.size(), 1.0);
+    double paintTotal = 0;
+    double floorTotal = 0;
     for (auto _ : state) {
-        QPainter painter(&image);
-        list->paintList(painter, image.size());
-        painter.end();
+        auto start = std::chrono::steady_clock::now();
+        {
+            QPainter painter(&image);
+            list->paintList(painter, image.size());
+        }
+        paintTotal += millisecondsSince(start);
+        benchmark::DoNotOptimize(image.constBits());
+        start = std::chrono::steady_clock::now();
+        {
+            QPainter painter(&image);
+            painter.fillRect(image.rect(), QColor(19, 23, 31));
+            rows.blit(painter);
+        }
+        floorTotal += millisecondsSince(start);
         benchmark::DoNotOptimize(image.constBits());
     }
+    const double n = double(state.iterations());
     state.counters["rows"] = list->rowCount();
     state.counters["painted"] = list->lastPaintedRows();
+    state.counters["paint_us"] = 1000 * paintTotal / n;
+    state.counters["floor_us"] = 1000 * floorTotal / n;
+    state.counters["ratio"] = paintTotal / floorTotal;
 }
 BENCHMARK(BM_SidebarListPaint)->Unit(benchmark::kMicrosecond);
 
@@ -128,20 +194,75 @@ void BM_SidebarFrame(benchmark::State &state)
 }
 BENCHMARK(BM_SidebarFrame)->Unit(benchmark::kMicrosecond);
 
+// The least a window frame costs: fill the window, one prerendered glyph per
+// visible aircraft spread over the scope, the list's rows prerendered.
+struct WindowFloor
+{
+    QImage glyph;
+    QList<QPointF> glyphsAt;
+    std::unique_ptr<PrerenderedRows> rows;
+
+    WindowFloor(Fixture &f, double dpr)
+    {
+        glyph = QImage(QSize(32, 32) * dpr, QImage::Format_ARGB32_Premultiplied);
+        glyph.setDevicePixelRatio(dpr);
+        glyph.fill(Qt::transparent);
+        {
+            QPainter p(&glyph);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setBrush(QColor(240, 190, 40));
+            p.drawEllipse(QRectF(4, 4, 24, 24));
+        }
+        SidebarList *list = f.view->sidebar()->list();
+        const QPoint listAt = list->viewport()->mapTo(f.view.get(), QPoint(0, 0));
+        rows = std::make_unique<PrerenderedRows>(*list, list->viewport()->size(), dpr, listAt);
+        const QRect scope(0, 0, listAt.x(), f.view->height());
+        const qsizetype count = f.vm->visibleAircraft().size();
+        const int side = int(std::ceil(std::sqrt(double(count))));
+        for (qsizetype i = 0; i < count; ++i)
+            glyphsAt.append(QPointF(scope.width() * ((i % side) + 0.5) / side - 16,
+                                    scope.height() * ((i / side) + 0.5) / side - 16));
+    }
+    void paint(QImage &image) const
+    {
+        image.fill(QColor(10, 13, 18));
+        QPainter painter(&image);
+        for (const QPointF &p : glyphsAt)
+            painter.drawImage(QPointF(std::round(p.x()), std::round(p.y())), glyph);
+        rows->blit(painter);
+    }
+};
+
 // A whole frame: the frame tick (engine step, visible list, sidebar refresh)
 // and the painting of the entire window, scope included.
 void BM_WindowFrame(benchmark::State &state)
 {
     Fixture &f = fixture();
-    QImage image(f.view->size(), QImage::Format_ARGB32_Premultiplied);
+    const double dpr = double(state.range(0));
+    QImage image(f.view->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    f.view->render(&image); // warm the caches at this ratio
+    const WindowFloor floor(f, dpr);
+    double frameTotal = 0;
+    double floorTotal = 0;
     for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         f.frame();
         f.view->render(&image);
+        frameTotal += millisecondsSince(start);
+        benchmark::DoNotOptimize(image.constBits());
+        start = std::chrono::steady_clock::now();
+        floor.paint(image);
+        floorTotal += millisecondsSince(start);
         benchmark::DoNotOptimize(image.constBits());
     }
+    const double n = double(state.iterations());
     state.counters["visible"] = double(f.vm->visibleAircraft().size());
+    state.counters["frame_ms"] = frameTotal / n;
+    state.counters["floor_ms"] = floorTotal / n;
+    state.counters["ratio"] = frameTotal / floorTotal;
 }
-BENCHMARK(BM_WindowFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFrame)->ArgName("dpr")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -153,5 +274,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    sharedFixture.reset();
     return 0;
 }

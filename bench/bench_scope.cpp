@@ -1,6 +1,10 @@
 // One whole scope frame at the window's default size against a floor measured
 // in the same run: clear the same image and blit one prerendered 32 x 32 image
 // per aircraft at the same positions. Reported: frame time, floor time, ratio.
+//
+// Arguments of the frame rows: aircraft count, device pixel ratio (1 or 2),
+// and whether the tag texts change every frame (live altitudes and speeds,
+// as in flight) or stay as they are (every tag image comes from its cache).
 #include "RadarPalette.h"
 #include "RadarScopeCanvas.h"
 
@@ -114,9 +118,12 @@ Fixture makeFixture(int count)
     return f;
 }
 
-// The next frame: rotors turn, aircraft creep along their tracks.
-void advance(RadarScene &scene, int frame)
+// The next frame: rotors turn, aircraft creep along their tracks. With live
+// texts every altitude moves by a few feet and every speed by a knot now and
+// then, so each tag's second line reads differently from the last frame.
+void advance(RadarScene &scene, int frame, bool liveTexts)
 {
+    int i = 0;
     for (PositionedAircraft &entry : scene.visible) {
         SmoothedAircraft &a = entry.aircraft;
         a.rotorPhase += 0.35;
@@ -124,12 +131,27 @@ void advance(RadarScene &scene, int frame)
         a.renderLat += 0.0001 * std::cos(t);
         a.renderLon += 0.0001 * std::sin(t);
         a.renderTrackDeg += (frame % 7 == 0) ? 0.2 : 0.0;
+        if (liveTexts) {
+            a.renderAltFt += (i % 2 ? 7.0 : -7.0);
+            a.renderSpeedKts += (frame + i) % 5 == 0 ? 1.0 : 0.0;
+        }
+        ++i;
     }
+}
+
+// The canvas at the device pixel ratio of the row.
+QImage canvasImage(double dpr)
+{
+    QImage image(int(1120 * dpr), int(750 * dpr), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    return image;
 }
 
 double floorMilliseconds(const QList<QPointF> &positions, QImage &target, int repeats)
 {
-    QImage glyph(32, 32, QImage::Format_ARGB32_Premultiplied);
+    const double dpr = target.devicePixelRatio();
+    QImage glyph(int(32 * dpr), int(32 * dpr), QImage::Format_ARGB32_Premultiplied);
+    glyph.setDevicePixelRatio(dpr);
     glyph.fill(Qt::transparent);
     {
         QPainter p(&glyph);
@@ -151,19 +173,20 @@ double floorMilliseconds(const QList<QPointF> &positions, QImage &target, int re
 
 void BM_ScopeFrame(benchmark::State &state)
 {
+    const bool liveTexts = state.range(2) != 0;
     Fixture fixture = makeFixture(int(state.range(0)));
-    QImage target(1120, 750, QImage::Format_ARGB32_Premultiplied);
+    QImage target = canvasImage(double(state.range(1)));
     RadarScopeCanvas canvas;
     // Warm the caches the way the first frames on screen do.
     for (int i = 0; i < 30; ++i) {
-        advance(fixture.scene, i);
+        advance(fixture.scene, i, liveTexts);
         QPainter painter(&target);
         canvas.drawRadarCanvas(painter, fixture.scene);
     }
     int frame = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        advance(fixture.scene, ++frame);
+        advance(fixture.scene, ++frame, liveTexts);
         state.ResumeTiming();
         QPainter painter(&target);
         canvas.drawRadarCanvas(painter, fixture.scene);
@@ -179,11 +202,12 @@ void BM_ScopeFrame(benchmark::State &state)
 void BM_ScopeFrameRatio(benchmark::State &state)
 {
     // Frame and floor interleaved in one loop, so both see the same machine state.
+    const bool liveTexts = state.range(2) != 0;
     Fixture fixture = makeFixture(int(state.range(0)));
-    QImage target(1120, 750, QImage::Format_ARGB32_Premultiplied);
+    QImage target = canvasImage(double(state.range(1)));
     RadarScopeCanvas canvas;
     for (int i = 0; i < 30; ++i) {
-        advance(fixture.scene, i);
+        advance(fixture.scene, i, liveTexts);
         QPainter painter(&target);
         canvas.drawRadarCanvas(painter, fixture.scene);
     }
@@ -191,7 +215,7 @@ void BM_ScopeFrameRatio(benchmark::State &state)
     double floorTotal = 0;
     int frame = 0;
     for (auto _ : state) {
-        advance(fixture.scene, ++frame);
+        advance(fixture.scene, ++frame, liveTexts);
         const auto start = std::chrono::steady_clock::now();
         {
             QPainter painter(&target);
@@ -206,6 +230,7 @@ void BM_ScopeFrameRatio(benchmark::State &state)
     state.counters["frame_ms"] = frameTotal / n;
     state.counters["floor_ms"] = floorTotal / n;
     state.counters["ratio"] = frameTotal / floorTotal;
+    state.counters["tags"] = canvas.lastFrameStats().ordinaryTags;
 }
 
 void BM_ScopeMapOnly(benchmark::State &state)
@@ -261,8 +286,15 @@ void BM_ScopeColdFrame(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ScopeFrame)->Arg(100)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScopeFrameRatio)->Arg(100)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
+// {aircraft, device pixel ratio, live texts}
+BENCHMARK(BM_ScopeFrame)
+    ->ArgNames({"aircraft", "dpr", "live"})
+    ->ArgsProduct({{100, 500, 1500, 10000}, {1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScopeFrameRatio)
+    ->ArgNames({"aircraft", "dpr", "live"})
+    ->ArgsProduct({{100, 500, 1500, 10000}, {1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScopeMapOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScopeColdFrame)->Arg(1500)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,10 +1,12 @@
-// visibleAircraft over 1,500 tracked aircraft, against the bare cost of copying
-// 1,500 SmoothedAircraft records measured in the same run.
+// visibleAircraft over 1,500 tracked aircraft, against the compute floor
+// measured in the same run: the distance and bearing of each of the same
+// 1,500 points and a sort by distance, on plain arrays (BenchFloor.h).
 //
-// The ratio visibleAircraft / copy tells how much the positioning (four
-// spherical computations per aircraft, one sort) adds on top of the copies the
-// list must hand out anyway.
+// visibleAircraft / floor is what the list costs beyond the positioning it
+// cannot avoid. Copying the 1,500 records is shown beside them: it is a cost
+// of handing out whole records, not part of the floor.
 
+#include "BenchFloor.h"
 #include "BenchTraffic.h"
 #include "RadarViewModel.h"
 
@@ -54,6 +56,17 @@ Fixture &fixture()
     static Fixture f;
     return f;
 }
+
+void BM_ComputeFloor(benchmark::State &state)
+{
+    ComputeFloor floor{.centerLat = centerLat, .centerLon = centerLon};
+    for (const SmoothedAircraft &a : fixture().vm->kinematics().aircraftByID())
+        floor.points.push_back({a.renderLat, a.renderLon});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(floor.run());
+    state.counters["aircraft"] = double(floor.points.size());
+}
+BENCHMARK(BM_ComputeFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_CopySmoothedAircraft(benchmark::State &state)
 {
