@@ -2,6 +2,7 @@
 
 #include "DevicePixels.h"
 #include "layers/HoverCardLayer.h"
+#include "layers/OffScopeMarkerLayer.h"
 #include "layers/RimLayer.h"
 #include "layers/ScopeDrawing.h"
 #include "layers/TrailLayer.h"
@@ -17,10 +18,11 @@ struct RadarScopeCanvas::Layers
     TrailLayer trail;
     AircraftLayer aircraft;
     RimLayer rim{backdrop};
+    OffScopeMarkerLayer offScopeMarker;
     HoverCardLayer hoverCard;
 
     // Over the backdrop, bottom to top.
-    std::array<ScopeLayer *, 4> moving{&trail, &aircraft, &rim, &hoverCard};
+    std::array<ScopeLayer *, 5> moving{&trail, &aircraft, &rim, &offScopeMarker, &hoverCard};
 };
 
 RadarScopeCanvas::RadarScopeCanvas() : m_layers(std::make_unique<Layers>()) {}

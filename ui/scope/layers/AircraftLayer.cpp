@@ -20,23 +20,50 @@ double AircraftLayer::glyphBaseScale(double radiusMiles)
     return 0.96;
 }
 
-void AircraftLayer::drawRing(QPainter &painter, const ScopeScene &scene, QPointF p, bool followed)
+double AircraftLayer::ringRadius(Ring ring)
 {
-    // The followed ring (diameter 30) and the hover ring (diameter 26), drawn
-    // once into an image each and centred on the aircraft as its glyph is.
+    switch (ring) {
+    case Ring::followed:
+        return 15;
+    case Ring::hover:
+        return 13;
+    case Ring::watched:
+        return 13.5;
+    case Ring::emergency:
+        return 18;
+    }
+    return 13;
+}
+
+void AircraftLayer::drawRing(QPainter &painter, const ScopeScene &scene, QPointF p, Ring kind)
+{
+    // The followed ring (diameter 30), the hover ring (26), the watched ring
+    // (27) and the emergency ring (36), drawn once into an image each and
+    // centred on the aircraft as its glyph is.
     const double dpr = scene.dpr;
-    QImage &ring = followed ? m_followedRing : m_hoverRing;
+    QImage &ring = m_rings[size_t(kind)];
     if (ring.isNull() || ring.devicePixelRatio() != dpr) {
-        const double radius = followed ? 15 : 13;
+        const double radius = ringRadius(kind);
         const int side = 2 * int(std::ceil((radius + 2) * dpr));
         ring = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
         ring.fill(Qt::transparent);
         ring.setDevicePixelRatio(dpr);
         QPainter rp(&ring);
         rp.setRenderHint(QPainter::Antialiasing, true);
-        rp.setPen(followed
-                      ? strokePen(RadarPalette::withOpacity(RadarPalette::fr24Selected, 0.85), 1.4)
-                      : strokePen(RadarPalette::white(0.45), 1.0));
+        switch (kind) {
+        case Ring::followed:
+            rp.setPen(strokePen(RadarPalette::withOpacity(RadarPalette::fr24Selected, 0.85), 1.4));
+            break;
+        case Ring::hover:
+            rp.setPen(strokePen(RadarPalette::white(0.45), 1.0));
+            break;
+        case Ring::watched:
+            rp.setPen(strokePen(RadarPalette::watchViolet, 1.1));
+            break;
+        case Ring::emergency:
+            rp.setPen(strokePen(RadarPalette::emergencyRed, 1.8));
+            break;
+        }
         rp.setBrush(Qt::NoBrush);
         rp.drawEllipse(QPointF(side / (2 * dpr), side / (2 * dpr)), radius, radius);
     }
@@ -59,6 +86,8 @@ void AircraftLayer::render(QPainter &painter, const ScopeScene &scene)
     const size_t count = size_t(visible.size());
     m_points.resize(count);
     m_ranks.assign(count, 0);
+    m_alertSlots.assign(count, -1);
+    int alertTags = 0;
     bool anyRanked = false;
     for (size_t i = 0; i < count; ++i) {
         const SmoothedAircraft &a = visible[qsizetype(i)].aircraft;
@@ -69,9 +98,16 @@ void AircraftLayer::render(QPainter &painter, const ScopeScene &scene)
             m_ranks[i] = 2;
             anyRanked = true;
             m_tags.reserveFollowed(scene, a, p);
-        } else if (hoveredID && *hoveredID == a.id) {
+            continue;
+        }
+        if (hoveredID && *hoveredID == a.id) {
             m_ranks[i] = 1;
             anyRanked = true;
+        }
+        const bool alerting = visible[qsizetype(i)].watched || !a.emergency.isEmpty();
+        if (alerting && alertTags < maxAlertTags && finite(p)) {
+            m_alertSlots[i] = m_tags.reserveAlways(scene, a, p);
+            ++alertTags;
         }
     }
 
@@ -92,12 +128,16 @@ void AircraftLayer::render(QPainter &painter, const ScopeScene &scene)
         const bool followed = m_ranks[size_t(i)] == 2;
         QColor fill;
         double scale = baseScale;
+        if (!a.emergency.isEmpty())
+            drawRing(painter, scene, p, Ring::emergency);
+        if (visible[i].watched)
+            drawRing(painter, scene, p, Ring::watched);
         if (followed) {
-            drawRing(painter, scene, p, true);
+            drawRing(painter, scene, p, Ring::followed);
             fill = RadarPalette::fr24Selected;
             scale = baseScale * followedScaleFactor;
         } else if (m_ranks[size_t(i)] == 1) {
-            drawRing(painter, scene, p, false);
+            drawRing(painter, scene, p, Ring::hover);
             fill = RadarPalette::fr24Hover;
         } else {
             fill = a.silhouette == AircraftSilhouette::helicopter ? RadarPalette::fr24HeliGold
@@ -109,6 +149,8 @@ void AircraftLayer::render(QPainter &painter, const ScopeScene &scene)
 
         if (followed)
             m_tags.drawFollowed(painter, scene);
+        else if (m_alertSlots[size_t(i)] >= 0)
+            m_tags.drawAlways(painter, scene, m_alertSlots[size_t(i)]);
         else if (state.showCompactTags)
             m_tags.drawOrdinary(painter, scene, a, p);
     }

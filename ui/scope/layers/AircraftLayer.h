@@ -6,11 +6,14 @@
 
 #include <QImage>
 #include <QPointF>
+#include <array>
 #include <vector>
 
 // Every visible aircraft as its silhouette, ordinary ones first, then the
 // hovered one with its ring, then the followed one with its ring, each with
-// its tag (TagLayer) right after its glyph.
+// its tag (TagLayer) right after its glyph. A watched aircraft has a thin
+// ring of its own colour, one in an emergency a red one, and the tags of both
+// are always shown (up to maxAlertTags a frame, nearest first).
 //
 // Caches: the glyphs (GlyphCache: per class, heading, scale and colours), the
 // two rings (per pixel ratio) and the tags' own.
@@ -22,19 +25,24 @@ public:
     // Glyph scale: 0.72 beyond 110 miles, 0.84 beyond 45, else 0.96.
     static double glyphBaseScale(double radiusMiles);
     static constexpr double followedScaleFactor = 1.12;
+    static constexpr int maxAlertTags = 48;
+
+    enum class Ring : quint8 { followed, hover, watched, emergency };
+    // The ring's radius around the aircraft's point.
+    static double ringRadius(Ring ring);
 
     GlyphCache &glyphCache() { return m_glyphs; }
 
 private:
-    void drawRing(QPainter &painter, const ScopeScene &scene, QPointF p, bool followed);
+    void drawRing(QPainter &painter, const ScopeScene &scene, QPointF p, Ring ring);
 
     GlyphCache m_glyphs;
     TagLayer m_tags;
-    QImage m_followedRing;
-    QImage m_hoverRing;
+    std::array<QImage, 4> m_rings; // by Ring
 
     // Reused from frame to frame.
     std::vector<QPointF> m_points;
     std::vector<quint8> m_ranks;
+    std::vector<int> m_alertSlots; // the always-shown tag of each aircraft, or -1
     std::vector<int> m_order;
 };

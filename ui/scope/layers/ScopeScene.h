@@ -48,6 +48,8 @@ struct ScopeFrameStats
     int glyphs = 0;
     int ordinaryTags = 0;
     bool followedTag = false;
+    int alertTags = 0; // of watched aircraft and emergencies, beside the ordinary ones
+    bool offScopeMarker = false;
     int trailSegments = 0;
 };
 

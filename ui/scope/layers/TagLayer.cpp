@@ -14,6 +14,26 @@ void TagLayer::begin(const ScopeScene &scene)
     m_layout.reset(scene.state.centerPt, scene.state.radiusPx,
                    QRectF(QPointF(0, 0), scene.state.canvasSize));
     m_followedTexts.reset();
+    m_always.clear();
+}
+
+int TagLayer::reserveAlways(const ScopeScene &scene, const SmoothedAircraft &aircraft, QPointF p)
+{
+    const ScopeTagLayout::Texts texts = textsFor(aircraft, false, scene.state.speedUnit);
+    const QRectF rect = ScopeTagLayout::tagRect(p, ScopeTagLayout::tagWidth(texts),
+                                                scene.state.centerPt, scene.state.radiusPx);
+    m_layout.reserveFollowedTag(rect);
+    m_always.append(Reserved{texts, rect});
+    return int(m_always.size() - 1);
+}
+
+void TagLayer::drawAlways(QPainter &painter, const ScopeScene &scene, int slot)
+{
+    if (slot < 0 || slot >= m_always.size())
+        return;
+    const Reserved &reserved = m_always.at(slot);
+    draw(painter, scene, reserved.rect, reserved.texts, false);
+    ++scene.stats->alertTags;
 }
 
 void TagLayer::reserveFollowed(const ScopeScene &scene, const SmoothedAircraft &aircraft, QPointF p)

@@ -32,6 +32,11 @@ public:
 
     // The tag of one aircraft, when it is admitted (always for the followed one).
     void drawFollowed(QPainter &painter, const ScopeScene &scene);
+    // A watched aircraft's or an emergency's tag is always shown too, beside
+    // the cap of ordinary tags: its place is taken up front like the followed
+    // one's. Returns the slot to draw it from.
+    int reserveAlways(const ScopeScene &scene, const SmoothedAircraft &aircraft, QPointF p);
+    void drawAlways(QPainter &painter, const ScopeScene &scene, int slot);
     void drawOrdinary(QPainter &painter, const ScopeScene &scene, const SmoothedAircraft &aircraft,
                       QPointF p);
 
@@ -88,4 +93,10 @@ private:
     ScopeTagLayout m_layout{QPointF(), 0}; // reused from frame to frame
     std::optional<ScopeTagLayout::Texts> m_followedTexts;
     QRectF m_followedRect;
+    struct Reserved
+    {
+        ScopeTagLayout::Texts texts;
+        QRectF rect;
+    };
+    QList<Reserved> m_always;
 };
