@@ -5,7 +5,6 @@
 #include "PanelText.h"
 #include "RadarViewModel.h"
 
-#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -43,38 +42,19 @@ QString WatchNotifier::noticeBody(const PositionedAircraft &entry)
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
-void WatchNotifier::update(const QList<PositionedAircraft> &inside)
+bool WatchNotifier::arrive(Presence &presence, double now) const
 {
-    const double now = m_clock.now();
-    struct Notice
-    {
-        QString summary;
-        QString body;
-    };
-    QList<Notice> notices;
-    QSet<QString> present;
+    const bool isNew = !presence.inside &&
+                       (!presence.leftAt || now - *presence.leftAt >= quietSecondsAfterLeaving);
+    presence.inside = true;
+    presence.seen = m_update;
+    return isNew;
+}
 
-    const auto arrive = [&](const QString &key, const QString &summary,
-                            const PositionedAircraft &entry) {
-        present.insert(key);
-        Presence &presence = m_presence[key];
-        const bool isNew = !presence.inside &&
-                           (!presence.leftAt || now - *presence.leftAt >= quietSecondsAfterLeaving);
-        presence.inside = true;
-        if (isNew)
-            notices.append(Notice{summary, noticeBody(entry)});
-    };
-
-    for (const PositionedAircraft &entry : inside) {
-        if (entry.watched)
-            arrive(QStringLiteral("w:") + entry.id(), watchedSummary(), entry);
-        if (!entry.aircraft.emergency.isEmpty())
-            arrive(QStringLiteral("e:") + entry.aircraft.emergency + u':' + entry.id(),
-                   emergencySummary(entry.aircraft.emergency), entry);
-    }
-
-    for (auto it = m_presence.begin(); it != m_presence.end();) {
-        if (present.contains(it.key())) {
+void WatchNotifier::sweep(QHash<QString, Presence> &presences, double now) const
+{
+    for (auto it = presences.begin(); it != presences.end();) {
+        if (it->seen == m_update) {
             ++it;
             continue;
         }
@@ -84,10 +64,39 @@ void WatchNotifier::update(const QList<PositionedAircraft> &inside)
         }
         // Past the quiet period an entry means nothing more than no entry.
         if (now - *it->leftAt >= quietSecondsAfterLeaving)
-            it = m_presence.erase(it);
+            it = presences.erase(it);
         else
             ++it;
     }
+}
+
+void WatchNotifier::update(const QList<PositionedAircraft> &inside)
+{
+    const double now = m_clock.now();
+    ++m_update;
+    struct Notice
+    {
+        QString summary;
+        QString body;
+    };
+    QList<Notice> notices;
+
+    for (const PositionedAircraft &entry : inside) {
+        if (entry.watched && arrive(m_watched[entry.id()], now))
+            notices.append(Notice{watchedSummary(), noticeBody(entry)});
+        const QString &emergency = entry.aircraft.emergency;
+        if (emergency.isEmpty())
+            continue;
+        Presence &presence = m_emergencies[entry.id()];
+        // Another emergency of the same aircraft is news too.
+        const bool changed = presence.emergency != emergency;
+        if (arrive(presence, now) || changed) {
+            presence.emergency = emergency;
+            notices.append(Notice{emergencySummary(emergency), noticeBody(entry)});
+        }
+    }
+    sweep(m_watched, now);
+    sweep(m_emergencies, now);
 
     for (qsizetype i = 0; i < notices.size() && i < maxNoticesPerUpdate; ++i)
         m_notifier.notify(notices.at(i).summary, notices.at(i).body);

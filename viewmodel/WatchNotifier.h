@@ -44,9 +44,17 @@ private:
     {
         bool inside = false;
         std::optional<double> leftAt; // none until it first leaves
+        quint64 seen = 0;             // the last update that had it inside
+        QString emergency;            // the word last notified (emergencies only)
     };
+
+    // True when the aircraft's arrival is news.
+    bool arrive(Presence &presence, double now) const;
+    void sweep(QHash<QString, Presence> &presences, double now) const;
 
     AlertNotifier &m_notifier;
     const MediaClock &m_clock;
-    QHash<QString, Presence> m_presence; // keyed by alert kind and aircraft id
+    QHash<QString, Presence> m_watched;     // by aircraft id
+    QHash<QString, Presence> m_emergencies; // by aircraft id
+    quint64 m_update = 0;
 };
