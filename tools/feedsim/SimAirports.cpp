@@ -193,21 +193,11 @@ std::vector<AirportRecord> buildTable()
 
 std::vector<AirportRecord> loadTable()
 {
-    // The application's table when this process has found it, else the copy
-    // in the source tree (the simulator runs from the build tree), else the
-    // built-in list.
-    if (!AirportDatabase::shared().allAirports().isEmpty()) {
-        const auto &rows = AirportDatabase::shared().allAirports();
+    // The table this process has loaded (the copy compiled into the core,
+    // unless a file was found first), else the built-in list.
+    const auto &rows = AirportDatabase::shared().allAirports();
+    if (!rows.isEmpty())
         return std::vector<AirportRecord>(rows.begin(), rows.end());
-    }
-#ifdef NIMBREL_AIRPORTS_FILE
-    AirportDatabase database(AirportFileLocations{});
-    database.loadBundledAirports(QStringLiteral(NIMBREL_AIRPORTS_FILE));
-    if (!database.allAirports().isEmpty()) {
-        const auto &rows = database.allAirports();
-        return std::vector<AirportRecord>(rows.begin(), rows.end());
-    }
-#endif
     return buildTable();
 }
 
