@@ -38,8 +38,10 @@ NimbrelAppDelegate::Placement NimbrelAppDelegate::placement(const QRect &availab
 }
 
 NimbrelAppDelegate::NimbrelAppDelegate(RadarCLIOptions cliOptions,
-                                       std::optional<QString> snapshotDir, QObject *parent)
-    : QObject(parent), m_cliOptions(std::move(cliOptions)), m_snapshotDir(std::move(snapshotDir))
+                                       std::optional<QString> snapshotDir, FlightFeed &feed,
+                                       const AirportDatabase &airports, QObject *parent)
+    : QObject(parent), m_cliOptions(std::move(cliOptions)), m_feed(feed), m_airports(airports),
+      m_snapshotDir(std::move(snapshotDir))
 {}
 
 NimbrelAppDelegate::~NimbrelAppDelegate()
@@ -61,7 +63,7 @@ void NimbrelAppDelegate::applicationDidFinishLaunching()
     // run only differs in how the window is shown (step 11 below).
     QGuiApplication::setQuitOnLastWindowClosed(applicationShouldTerminateAfterLastWindowClosed());
 
-    m_viewModel = std::make_unique<RadarViewModel>(m_cliOptions);
+    m_viewModel = std::make_unique<RadarViewModel>(m_cliOptions, m_feed, m_airports);
     FrameStats::attachIfRequested(*m_viewModel);
 
     auto window = std::make_unique<QMainWindow>();

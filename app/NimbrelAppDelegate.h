@@ -10,7 +10,9 @@
 #include <memory>
 #include <optional>
 
+class AirportDatabase;
 class AlertNotifier;
+class FlightFeed;
 class QWidget;
 class RadarViewModel;
 class SnapshotSequence;
@@ -41,7 +43,9 @@ public:
     };
     static Placement placement(const QRect &available, const QSize &frameExtra = QSize(0, 0));
 
+    // The feeds and the airports are the entry point's; they outlive the delegate.
     NimbrelAppDelegate(RadarCLIOptions cliOptions, std::optional<QString> snapshotDir,
+                       FlightFeed &feed, const AirportDatabase &airports,
                        QObject *parent = nullptr);
     ~NimbrelAppDelegate() override;
 
@@ -62,6 +66,8 @@ private:
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<RadarViewModel> m_viewModel;
     const RadarCLIOptions m_cliOptions;
+    FlightFeed &m_feed;
+    const AirportDatabase &m_airports;
     const std::optional<QString> m_snapshotDir;
     std::unique_ptr<SnapshotSequence> m_snapshots;
     // Desktop notices of watched aircraft and emergencies (not in snapshot runs).

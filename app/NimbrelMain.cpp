@@ -1,8 +1,10 @@
 #include "NimbrelMain.h"
 
 #include "AircraftListing.h"
+#include "AirportDatabase.h"
 #include "FeedEndpoints.h"
 #include "FlightFeedService.h"
+#include "LiveAircraftMerge.h"
 #include "NimbrelAppDelegate.h"
 #include "RadarScheduler.h"
 #include "RadarViewModel.h"
@@ -53,14 +55,14 @@ void complain(const QString &message)
     writeTo(stderr, QStringLiteral("nimbrel: ") + message + u'\n');
 }
 
-// The simulated feeds of --demo, alive for the whole run. Points every source
-// at a simulator on a free loopback port before the feed service is first used.
+// The simulated feeds of --demo, alive for the whole run: a simulator on a
+// free loopback port. Gives the base URL every source is then pointed at.
 class DemoFeeds
 {
 public:
-    // False, with a message on standard error, when the simulator cannot
+    // No value, with a message on standard error, when the simulator cannot
     // serve: the live hosts are never a silent stand-in for it.
-    bool start()
+    std::optional<QString> start()
     {
 #if NIMBREL_HAVE_FEEDSIM
         // About as busy as the sky around a large hub: some 1,500 aircraft in a
@@ -70,14 +72,13 @@ public:
         m_simulator = std::make_unique<FeedSimulator>(std::move(config));
         if (m_simulator->start() == 0) {
             complain(QStringLiteral("--demo: the traffic simulator cannot listen on 127.0.0.1"));
-            return false;
+            return std::nullopt;
         }
-        FlightFeedService::configureShared(FeedEndpoints::allAt(m_simulator->baseUrl()));
-        return true;
+        return m_simulator->baseUrl();
 #else
         complain(QStringLiteral("--demo: this build has no traffic simulator"));
-        return false;
 #endif
+        return std::nullopt;
     }
 
 private:
@@ -86,15 +87,18 @@ private:
 #endif
 };
 
-// Points the feed service at --feeds or the simulator of --demo (which
-// overrides --feeds). False when the run must not go on.
-bool configureFeeds(const NimbrelMain::ShellOptions &shell, DemoFeeds &demo)
+// Where the feeds are asked: the simulator of --demo (which overrides
+// --feeds), else --feeds, else the real hosts. No value when the run must not
+// go on.
+std::optional<FeedEndpoints> feedEndpoints(const NimbrelMain::ShellOptions &shell, DemoFeeds &demo)
 {
-    if (shell.demo)
-        return demo.start();
-    if (shell.feedsBase)
-        FlightFeedService::configureShared(FeedEndpoints::allAt(*shell.feedsBase));
-    return true;
+    if (shell.demo) {
+        const auto simulated = demo.start();
+        if (!simulated)
+            return std::nullopt;
+        return FeedEndpoints::allAt(*simulated);
+    }
+    return shell.feedsBase ? FeedEndpoints::allAt(*shell.feedsBase) : FeedEndpoints{};
 }
 
 } // namespace
@@ -227,10 +231,13 @@ int NimbrelMain::runApplication(int &argc, char **argv, const RadarCLIOptions &o
 {
     QApplication app(argc, argv);
     DemoFeeds demo;
-    if (!configureFeeds(shell, demo))
+    const std::optional<FeedEndpoints> endpoints = feedEndpoints(shell, demo);
+    if (!endpoints)
         return statusNothingToShow;
+    FlightFeedService feeds(*endpoints);
+    const AirportDatabase airports;
 
-    NimbrelAppDelegate delegate(options, shell.snapshotDir);
+    NimbrelAppDelegate delegate(options, shell.snapshotDir, feeds, airports);
     delegate.scheduleLaunch();
     const int status = app.exec();
     std::fflush(stdout);
@@ -242,8 +249,11 @@ int NimbrelMain::runListing(int &argc, char **argv, const RadarCLIOptions &optio
 {
     QCoreApplication app(argc, argv);
     DemoFeeds demo;
-    if (!configureFeeds(shell, demo))
+    const std::optional<FeedEndpoints> endpoints = feedEndpoints(shell, demo);
+    if (!endpoints)
         return statusNothingToShow;
+    FlightFeedService feeds(*endpoints);
+    const AirportDatabase airports;
 
     // The same view model as the window's, so the centre, the airports and the
     // ingest are exactly the window's; its timers never fire, so exactly one
@@ -252,7 +262,7 @@ int NimbrelMain::runListing(int &argc, char **argv, const RadarCLIOptions &optio
     SteadyMediaClock clock;
     ManualRadarScheduler scheduler;
     bool started = false;
-    RadarViewModel model(options, FlightFeedService::shared(), clock, scheduler,
+    RadarViewModel model(options, feeds, airports, clock, scheduler,
                          [&started](const QString &line) {
                              writeTo(stderr, line + u'\n');
                              started = true;
@@ -264,11 +274,10 @@ int NimbrelMain::runListing(int &argc, char **argv, const RadarCLIOptions &optio
         if (printed)
             return;
         printed = true;
-        if (!polled || model.feedStatus() == FlightFeedService::sourceLabel(false, false)) {
+        if (!polled || model.feedStatus() == Feeds::sourceLabel(false, false)) {
             // An empty table would look like an empty sky.
             complain(QStringLiteral("no flight feed answered with traffic (tried %1)")
-                         .arg(polledHosts(FlightFeedService::shared().endpoints())
-                                  .join(QStringLiteral(", "))));
+                         .arg(polledHosts(feeds.endpoints()).join(QStringLiteral(", "))));
             QCoreApplication::exit(statusNothingToShow);
             return;
         }

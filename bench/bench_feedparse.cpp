@@ -5,7 +5,9 @@
 // BM_PollParseMerge_vs_QJsonDocument reports the ratio directly:
 // ratio = (our parse + merge) / (QJsonDocument parse alone); below 1 is the goal.
 
-#include "FlightFeedService.h"
+#include "AdsbV2Parser.h"
+#include "LiveAircraftMerge.h"
+#include "ZoneFeedParser.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -104,10 +106,10 @@ const Poll &poll()
 
 qsizetype parseAndMerge(const Poll &p)
 {
-    const auto adsb = FlightFeedService::parseADSBv2JSON(p.adsb, 1000);
-    const auto fr24 = FlightFeedService::parseFR24FeedJSON(p.fr24, 1000);
-    const auto merged = FlightFeedService::mergeFeeds(fr24, adsb, centerLat, centerLon,
-                                                      FlightFeedService::liveMaxMiles(radiusMiles));
+    const auto adsb = Feeds::parseADSBv2JSON(p.adsb, 1000);
+    const auto fr24 = Feeds::parseFR24FeedJSON(p.fr24, 1000);
+    const auto merged =
+        Feeds::mergeFeeds(fr24, adsb, centerLat, centerLon, Feeds::liveMaxMiles(radiusMiles));
     return merged.size();
 }
 
@@ -130,7 +132,7 @@ void BM_ParseADSBv2(benchmark::State &state)
 {
     const Poll &p = poll();
     for (auto _ : state)
-        benchmark::DoNotOptimize(FlightFeedService::parseADSBv2JSON(p.adsb, 1000));
+        benchmark::DoNotOptimize(Feeds::parseADSBv2JSON(p.adsb, 1000));
     state.SetBytesProcessed(state.iterations() * p.adsb.size());
 }
 
@@ -138,7 +140,7 @@ void BM_ParseFR24Feed(benchmark::State &state)
 {
     const Poll &p = poll();
     for (auto _ : state)
-        benchmark::DoNotOptimize(FlightFeedService::parseFR24FeedJSON(p.fr24, 1000));
+        benchmark::DoNotOptimize(Feeds::parseFR24FeedJSON(p.fr24, 1000));
     state.SetBytesProcessed(state.iterations() * p.fr24.size());
 }
 

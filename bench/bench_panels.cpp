@@ -11,6 +11,7 @@
 // prerendered glyph per visible aircraft and blits the list's rows
 // prerendered; it must fit in 16.7 ms.
 
+#include "AirportDatabase.h"
 #include "BenchTraffic.h"
 #include "FollowedAircraftCard.h"
 #include "RadarViewModel.h"
@@ -47,7 +48,7 @@ struct Fixture
         options.customLat = centerLat;
         options.customLon = centerLon;
         options.initialMiles = 250;
-        vm = std::make_unique<RadarViewModel>(options, feed, clock, scheduler, nullptr);
+        vm = std::make_unique<RadarViewModel>(options, feed, airports, clock, scheduler, nullptr);
         vm->kinematics().ingest(SyntheticTraffic{.centerLat = centerLat,
                                                  .centerLon = centerLon,
                                                  .count = aircraftCount,
@@ -68,6 +69,7 @@ struct Fixture
         scheduler.fire(RadarTimerKind::frame);
     }
     NeverAnsweringFeed feed;
+    const AirportDatabase airports;
     SteppingClock clock;
     ManualRadarScheduler scheduler;
     std::unique_ptr<RadarViewModel> vm;

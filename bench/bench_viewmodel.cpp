@@ -6,6 +6,7 @@
 // cannot avoid. Copying the 1,500 records is shown beside them: it is a cost
 // of handing out whole records, not part of the floor.
 
+#include "AirportDatabase.h"
 #include "BenchFloor.h"
 #include "BenchTraffic.h"
 #include "RadarViewModel.h"
@@ -35,7 +36,7 @@ struct Fixture
         options.customLat = centerLat;
         options.customLon = centerLon;
         options.initialMiles = 250;
-        vm = std::make_unique<RadarViewModel>(options, feed, clock, scheduler, nullptr);
+        vm = std::make_unique<RadarViewModel>(options, feed, airports, clock, scheduler, nullptr);
         // 220 reports spaced enough to grow every trail to its bound.
         for (int k = 0; k < 220; ++k)
             vm->kinematics().ingest(SyntheticTraffic{.centerLat = centerLat,
@@ -46,6 +47,7 @@ struct Fixture
                                     100.0);
     }
     NeverAnsweringFeed feed;
+    const AirportDatabase airports;
     FixedClock clock;
     ManualRadarScheduler scheduler;
     std::unique_ptr<RadarViewModel> vm;

@@ -10,6 +10,7 @@
 // asking every pattern about every aircraft each frame would cost instead.
 
 #include "AircraftMatcher.h"
+#include "AirportDatabase.h"
 #include "BenchTraffic.h"
 #include "RadarViewModel.h"
 #include "WatchNotifier.h"
@@ -50,7 +51,7 @@ struct Fixture
         options.customLon = centerLon;
         options.initialMiles = 250;
         options.watchPatterns = watch;
-        vm = std::make_unique<RadarViewModel>(options, feed, clock, scheduler, nullptr);
+        vm = std::make_unique<RadarViewModel>(options, feed, airports, clock, scheduler, nullptr);
         auto observations =
             SyntheticTraffic{.centerLat = centerLat, .centerLon = centerLon, .count = aircraftCount}
                 .observations();
@@ -60,6 +61,7 @@ struct Fixture
         vm->kinematics().ingest(observations, 100.0);
     }
     NeverAnsweringFeed feed;
+    const AirportDatabase airports;
     FixedClock clock;
     ManualRadarScheduler scheduler;
     std::unique_ptr<RadarViewModel> vm;

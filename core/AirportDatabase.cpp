@@ -176,12 +176,6 @@ AirportDatabase::AirportDatabase(AirportFileLocations locations) : m_locations(s
     loadBundledAirports();
 }
 
-AirportDatabase &AirportDatabase::shared()
-{
-    static AirportDatabase instance;
-    return instance;
-}
-
 QStringList AirportDatabase::candidatePaths(const AirportFileLocations &locations,
                                             const std::optional<QString> &customURL)
 {

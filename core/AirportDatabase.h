@@ -25,8 +25,9 @@ struct AirportFileLocations
 };
 
 // The airports of airports.tsv: the rows in file order, an index by code and
-// indicator, the nearby search and the location lookup. One shared instance,
-// loaded synchronously on first use; read-only afterwards.
+// indicator, the nearby search and the location lookup. Loaded synchronously
+// when constructed (the entry point builds the one the application uses);
+// read-only afterwards.
 class AirportDatabase
 {
 public:
@@ -46,9 +47,6 @@ public:
 
     AirportDatabase(const AirportDatabase &) = delete;
     AirportDatabase &operator=(const AirportDatabase &) = delete;
-
-    // The process-wide instance, created and loaded on first use (thread-safe).
-    static AirportDatabase &shared();
 
     // Repeats the whole file search, trying `customURL` (a local file path) first.
     void loadBundledAirports(const std::optional<QString> &customURL = std::nullopt);

@@ -1,7 +1,8 @@
 // The ADS-B v2 point answer, then the merge with itself as both sources.
 
-#include "FlightFeedService.h"
+#include "AdsbV2Parser.h"
 #include "FuzzCheck.h"
+#include "LiveAircraftMerge.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,11 +10,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView body(reinterpret_cast<const char *>(data), qsizetype(size));
-    const auto adsb = FlightFeedService::parseADSBv2JSON(body, 1000.0);
+    const auto adsb = Feeds::parseADSBv2JSON(body, 1000.0);
     FuzzCheck::observations(adsb);
     if (!adsb.isEmpty()) {
         const auto merged =
-            FlightFeedService::mergeFeeds(adsb, adsb, adsb.front().lat, adsb.front().lon, 280.0);
+            Feeds::mergeFeeds(adsb, adsb, adsb.front().lat, adsb.front().lon, 280.0);
         FuzzCheck::observations(merged);
         FuzzCheck::require(merged.size() <= adsb.size(), "merge grew the list");
     }

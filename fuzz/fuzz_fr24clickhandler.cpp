@@ -1,6 +1,6 @@
 // The followed flight's details answer.
 
-#include "FlightFeedService.h"
+#include "FlightDetailsParser.h"
 #include "FuzzCheck.h"
 
 #include <cstddef>
@@ -9,12 +9,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView body(reinterpret_cast<const char *>(data), qsizetype(size));
-    const auto details = FlightFeedService::parseFR24ClickhandlerJSON(body);
+    const auto details = Feeds::parseFR24ClickhandlerJSON(body);
     if (!details)
         return 0;
     const Trail &trail = details->trail;
-    FuzzCheck::require(trail.size() <= FlightFeedService::maxDetailsTrailPoints,
-                       "trail longer than its limit");
+    FuzzCheck::require(trail.size() <= Feeds::maxDetailsTrailPoints, "trail longer than its limit");
     for (qsizetype i = 0; i < trail.size(); ++i) {
         const TrailPoint &point = trail.at(i);
         FuzzCheck::require(FuzzCheck::finite(point.lat) && FuzzCheck::finite(point.lon) &&

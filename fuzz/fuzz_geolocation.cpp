@@ -1,7 +1,7 @@
 // The three geolocation answers: one input goes to each reader.
 
-#include "FlightFeedService.h"
 #include "FuzzCheck.h"
+#include "GeolocationParsers.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,8 +22,8 @@ void check(const std::optional<LocationPoint> &point)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView body(reinterpret_cast<const char *>(data), qsizetype(size));
-    check(FlightFeedService::parseIPWhoIsJSON(body));
-    check(FlightFeedService::parseIPInfoJSON(body));
-    check(FlightFeedService::parseGeoJSJSON(body));
+    check(Feeds::parseIPWhoIsJSON(body));
+    check(Feeds::parseIPInfoJSON(body));
+    check(Feeds::parseGeoJSJSON(body));
     return 0;
 }

@@ -1,7 +1,6 @@
 #include "RadarViewModel.h"
 
 #include "AirportDatabase.h"
-#include "FlightFeedService.h"
 #include "GeoMath.h"
 #include "NumberText.h"
 
@@ -96,17 +95,19 @@ struct RadarViewModel::OwnedServices
     QtRadarScheduler scheduler;
 };
 
-RadarViewModel::RadarViewModel(const RadarCLIOptions &options, FlightFeed &feed, MediaClock &clock,
+RadarViewModel::RadarViewModel(const RadarCLIOptions &options, FlightFeed &feed,
+                               const AirportDatabase &airports, MediaClock &clock,
                                RadarScheduler &scheduler, LineSink startupLineSink, QObject *parent)
-    : QObject(parent), m_feed(feed), m_clock(clock), m_scheduler(scheduler),
+    : QObject(parent), m_feed(feed), m_airports(airports), m_clock(clock), m_scheduler(scheduler),
       m_startupLineSink(std::move(startupLineSink))
 {
     initialize(options);
 }
 
-RadarViewModel::RadarViewModel(const RadarCLIOptions &options, QObject *parent)
-    : QObject(parent), m_owned(std::make_unique<OwnedServices>()),
-      m_feed(FlightFeedService::shared()), m_clock(m_owned->clock), m_scheduler(m_owned->scheduler),
+RadarViewModel::RadarViewModel(const RadarCLIOptions &options, FlightFeed &feed,
+                               const AirportDatabase &airports, QObject *parent)
+    : QObject(parent), m_owned(std::make_unique<OwnedServices>()), m_feed(feed),
+      m_airports(airports), m_clock(m_owned->clock), m_scheduler(m_owned->scheduler),
       m_startupLineSink(writeToStandardOutput)
 {
     initialize(options);
@@ -141,7 +142,7 @@ void RadarViewModel::initialize(const RadarCLIOptions &options)
         return;
     }
     if (options.customLocationQuery) {
-        if (const auto airport = AirportDatabase::shared().lookup(*options.customLocationQuery)) {
+        if (const auto airport = m_airports.lookup(*options.customLocationQuery)) {
             const QString label = airport->city.isEmpty() ? airport->code
                                                           : airport->city + QStringLiteral(" (") +
                                                                 airport->code + QLatin1Char(')');
@@ -270,8 +271,8 @@ RadarViewModel::Center RadarViewModel::effectiveCenter() const
 void RadarViewModel::refreshNearbyAirports()
 {
     const Center center = effectiveCenter();
-    setNearbyAirports(AirportDatabase::shared().airportsNear(center.lat, center.lon, m_radiusMiles,
-                                                             maxNearbyAirports));
+    setNearbyAirports(
+        m_airports.airportsNear(center.lat, center.lon, m_radiusMiles, maxNearbyAirports));
 }
 
 // MARK: Loops
@@ -388,7 +389,7 @@ void RadarViewModel::applyLocationQuery(const QString &query)
         applyNewCenter(LocationPoint{pair->lat, pair->lon, coordinateLabel(pair->lat, pair->lon)});
         return;
     }
-    const auto airport = AirportDatabase::shared().lookup(trimmed);
+    const auto airport = m_airports.lookup(trimmed);
     if (!airport)
         return;
     const QString label =

@@ -22,6 +22,8 @@
 #include <memory>
 #include <optional>
 
+class AirportDatabase;
+
 // The one observable state object behind the window: the centre, the radius,
 // the display switches, the followed aircraft, the nearby airports and the
 // tracked aircraft, plus the frame and poll loops that keep them moving.
@@ -66,13 +68,15 @@ public:
     // Receives the start-up line, without a line feed.
     using LineSink = std::function<void(const QString &line)>;
 
-    // Everything injected: the feeds, the clock, the timers and where the
-    // start-up line goes. The three references must outlive the view model.
-    RadarViewModel(const RadarCLIOptions &options, FlightFeed &feed, MediaClock &clock,
-                   RadarScheduler &scheduler, LineSink startupLineSink, QObject *parent = nullptr);
-    // The application's: FlightFeedService::shared(), the steady clock, QTimers
-    // and standard output.
-    explicit RadarViewModel(const RadarCLIOptions &options, QObject *parent = nullptr);
+    // Everything injected: the feeds, the airports, the clock, the timers and
+    // where the start-up line goes. The references must outlive the view model.
+    RadarViewModel(const RadarCLIOptions &options, FlightFeed &feed,
+                   const AirportDatabase &airports, MediaClock &clock, RadarScheduler &scheduler,
+                   LineSink startupLineSink, QObject *parent = nullptr);
+    // The application's: the given feeds and airports, the steady clock,
+    // QTimers and standard output.
+    RadarViewModel(const RadarCLIOptions &options, FlightFeed &feed,
+                   const AirportDatabase &airports, QObject *parent = nullptr);
     ~RadarViewModel() override;
 
     // Published state.
@@ -188,6 +192,7 @@ private:
 
     std::unique_ptr<OwnedServices> m_owned; // first: the references below may point into it
     FlightFeed &m_feed;
+    const AirportDatabase &m_airports;
     MediaClock &m_clock;
     RadarScheduler &m_scheduler;
     LineSink m_startupLineSink;

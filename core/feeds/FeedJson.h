@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
+#include <initializer_list>
 #include <optional>
 #include <simdjson.h>
 #include <string_view>
@@ -55,5 +56,25 @@ inline QString text(const Lookup &value)
 
 // The value when it is an array whose every element is an object.
 std::optional<simdjson::dom::array> arrayOfObjects(const Lookup &value);
+
+// A JSON string trimmed like QString::trimmed, and upper-cased when asked;
+// the empty string for any other kind. Plain ASCII, nearly every feed text,
+// takes one allocation instead of three.
+QString trimmedText(const Lookup &value, bool upper);
+
+inline QString upperTrimmed(const Lookup &value)
+{
+    return trimmedText(value, true);
+}
+
+// The first candidate that `doubleValue` reads.
+inline std::optional<double> firstDouble(std::initializer_list<const Lookup *> candidates)
+{
+    for (const Lookup *candidate : candidates) {
+        if (const auto value = doubleValue(*candidate))
+            return value;
+    }
+    return std::nullopt;
+}
 
 } // namespace FeedJson

@@ -6,8 +6,13 @@
 
 #include "FlightFeedService.h"
 
-#include "FeedJson.h"
+#include "AdsbV2Parser.h"
+#include "FeedRequests.h"
+#include "FlightDetailsParser.h"
+#include "GeolocationParsers.h"
+#include "LiveAircraftMerge.h"
 #include "NumberText.h"
+#include "ZoneFeedParser.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -18,6 +23,7 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QPromise>
 #include <QThread>
 #include <QThreadPool>
@@ -54,6 +60,15 @@ template<typename T> QFuture<T> readyFuture(T value)
     return promise.future();
 }
 
+template<typename T> QFuture<T> cancelledFuture()
+{
+    QPromise<T> promise;
+    promise.start();
+    promise.future().cancel();
+    promise.finish();
+    return promise.future();
+}
+
 // The value of a finished child future, or `fallback` when it carries none
 // (cancelled because its service went away).
 template<typename T> T resultOr(const QFuture<T> &future, T fallback)
@@ -71,18 +86,22 @@ bool isUsableUrl(const QUrl &url)
     return scheme == u"http" || scheme == u"https";
 }
 
-// Which instance `shared()` builds, set by `configureShared` before first use.
-struct SharedConfig
+// Continues `future` on the service's thread, handing `next` the service
+// while it exists and a null pointer once it is gone, so that no continuation
+// ever holds a service that may already be destroyed. The continuation comes
+// back through the application object, which outlives every request (a dead
+// context would leave the future unfinished); whether the service still
+// exists is then checked on its own thread.
+template<typename T, typename Next>
+auto withService(FlightFeedService *service, QFuture<T> future, Next next)
 {
-    QMutex mutex;
-    FeedEndpoints endpoints;
-    bool created = false;
-};
-
-SharedConfig &sharedConfig()
-{
-    static SharedConfig config;
-    return config;
+    QObject *context = QCoreApplication::instance();
+    if (!context || context->thread() != service->thread())
+        context = service;
+    return future
+        .then(context, [self = QPointer<FlightFeedService>(service), next = std::move(next)](
+                           const T &value) mutable { return next(self.data(), value); })
+        .unwrap();
 }
 
 } // namespace
@@ -103,32 +122,6 @@ FlightFeedService::FlightFeedService(FeedEndpoints endpoints, FeedTimeouts timeo
 }
 
 FlightFeedService::~FlightFeedService() = default;
-
-FlightFeedService &FlightFeedService::shared()
-{
-    static FlightFeedService *instance = [] {
-        SharedConfig &config = sharedConfig();
-        QMutexLocker lock(&config.mutex);
-        config.created = true;
-        auto *service = new FlightFeedService(config.endpoints);
-        // Requests are issued on the service's thread, which must run an
-        // event loop: the application's thread is the one that surely does.
-        if (QCoreApplication *app = QCoreApplication::instance();
-            app && app->thread() != QThread::currentThread()) {
-            service->moveToThread(app->thread());
-        }
-        return service;
-    }();
-    return *instance;
-}
-
-void FlightFeedService::configureShared(const FeedEndpoints &endpoints)
-{
-    SharedConfig &config = sharedConfig();
-    QMutexLocker lock(&config.mutex);
-    if (!config.created)
-        config.endpoints = endpoints;
-}
 
 // ---------------------------------------------------------------------------
 // The common GET
@@ -203,7 +196,7 @@ QFuture<QList<LiveAircraftObservation>> FlightFeedService::fetchUnfilteredADSB(d
                                                                                double queryMiles,
                                                                                double now)
 {
-    const int radiusNm = adsbRadiusNm(queryMiles);
+    const int radiusNm = Feeds::adsbRadiusNm(queryMiles);
     const QString lat = NumberText::fixed(centerLat, 4);
     const QString lon = NumberText::fixed(centerLon, 4);
     const QString primaryUrl = m_endpoints.primaryADSBBase + QStringLiteral("/v2/point/") + lat +
@@ -215,21 +208,20 @@ QFuture<QList<LiveAircraftObservation>> FlightFeedService::fetchUnfilteredADSB(d
     auto parse = [now](const std::optional<QByteArray> &body) -> std::optional<Observations> {
         if (!body)
             return std::nullopt;
-        return parseADSBv2JSON(*body, now);
+        return Feeds::parseADSBv2JSON(*body, now);
     };
 
-    return get(primaryUrl)
-        .then(parsePool(), parse)
-        .then([this, secondaryUrl, parse](const std::optional<Observations> &primary) {
-            if (primary && !primary->isEmpty())
-                return readyFuture<Observations>(*primary);
-            return get(secondaryUrl)
+    return withService(
+        this, get(primaryUrl).then(parsePool(), parse),
+        [secondaryUrl, parse](FlightFeedService *self, const std::optional<Observations> &primary) {
+            if ((primary && !primary->isEmpty()) || !self)
+                return readyFuture<Observations>(primary.value_or(Observations{}));
+            return self->get(secondaryUrl)
                 .then(parsePool(), parse)
                 .then([](const std::optional<Observations> &secondary) {
                     return secondary.value_or(Observations{});
                 });
-        })
-        .unwrap();
+        });
 }
 
 // ---------------------------------------------------------------------------
@@ -246,7 +238,7 @@ FlightFeedService::fetchSingleFR24Box(double north, double south, double west, d
         QStringLiteral("&faa=1&satellite=1&mlat=1&flarm=1&adsb=1&gnd=0&air=1&vehicles=0"
                        "&estimated=1&maxage=14400&gliders=1&stats=0");
     return get(url).then(parsePool(), [now](const std::optional<QByteArray> &body) {
-        return body ? parseFR24FeedJSON(*body, now) : Observations{};
+        return body ? Feeds::parseFR24FeedJSON(*body, now) : Observations{};
     });
 }
 
@@ -265,7 +257,7 @@ QFuture<QList<LiveAircraftObservation>> FlightFeedService::fetchFlightradar24Zon
     auto arrivals = std::make_shared<Arrivals>();
 
     QList<QFuture<void>> children;
-    for (const GeoMath::BoundingBox &tile : zoneTiles(centerLat, centerLon, queryMiles)) {
+    for (const GeoMath::BoundingBox &tile : Feeds::zoneTiles(centerLat, centerLon, queryMiles)) {
         children.append(fetchSingleFR24Box(tile.north, tile.south, tile.west, tile.east, now)
                             .then([arrivals](const Observations &list) {
                                 QMutexLocker lock(&arrivals->mutex);
@@ -291,21 +283,22 @@ QFuture<LiveFeedResult> FlightFeedService::fetchLiveAircraft(double centerLat, d
                                                              double radiusMiles, double now)
 {
     if (!std::isfinite(centerLat) || !std::isfinite(centerLon) || !std::isfinite(radiusMiles))
-        return readyFuture(LiveFeedResult{{}, sourceLabel(false, false)});
+        return readyFuture(LiveFeedResult{{}, Feeds::sourceLabel(false, false)});
 
-    const double queryMiles = liveQueryMiles(radiusMiles);
-    const double maxMiles = liveMaxMiles(radiusMiles);
+    const double queryMiles = Feeds::liveQueryMiles(radiusMiles);
+    const double maxMiles = Feeds::liveMaxMiles(radiusMiles);
     QList<QFuture<Observations>> sources{
         fetchFlightradar24Zone(centerLat, centerLon, queryMiles, now),
         fetchUnfilteredADSB(centerLat, centerLon, queryMiles, now),
     };
     return QtFuture::whenAll(sources.begin(), sources.end())
-        .then(parsePool(), [=](const QList<QFuture<Observations>> &done) {
+        .then(parsePool(), [centerLat, centerLon,
+                            maxMiles](const QList<QFuture<Observations>> &done) {
             const Observations fr24 = resultOr(done.at(0), Observations{});
             const Observations adsb = resultOr(done.at(1), Observations{});
             LiveFeedResult result;
-            result.observations = mergeFeeds(fr24, adsb, centerLat, centerLon, maxMiles);
-            result.sourceLabel = sourceLabel(!fr24.isEmpty(), !adsb.isEmpty());
+            result.observations = Feeds::mergeFeeds(fr24, adsb, centerLat, centerLon, maxMiles);
+            result.sourceLabel = Feeds::sourceLabel(!fr24.isEmpty(), !adsb.isEmpty());
             return result;
         });
 }
@@ -327,7 +320,7 @@ FlightFeedService::fetchFollowedFlightDetails(const QString &fr24Id)
                         QStringLiteral("/clickhandler/?version=1.5&flight=") +
                         QString::fromLatin1(QUrl::toPercentEncoding(fr24Id));
     return get(url).then(parsePool(), [](const std::optional<QByteArray> &body) {
-        return body ? parseFR24ClickhandlerJSON(*body) : Details{};
+        return body ? Feeds::parseFR24ClickhandlerJSON(*body) : Details{};
     });
 }
 
@@ -338,7 +331,7 @@ QFuture<std::optional<LocationPoint>> FlightFeedService::fetchIPWhoIs()
 {
     return get(m_endpoints.ipWhoIsBase + u'/')
         .then(parsePool(), [](const std::optional<QByteArray> &body) {
-            return body ? parseIPWhoIsJSON(*body) : std::nullopt;
+            return body ? Feeds::parseIPWhoIsJSON(*body) : std::nullopt;
         });
 }
 
@@ -346,7 +339,7 @@ QFuture<std::optional<LocationPoint>> FlightFeedService::fetchIPInfo()
 {
     return get(m_endpoints.ipInfoBase + QStringLiteral("/json"))
         .then(parsePool(), [](const std::optional<QByteArray> &body) {
-            return body ? parseIPInfoJSON(*body) : std::nullopt;
+            return body ? Feeds::parseIPInfoJSON(*body) : std::nullopt;
         });
 }
 
@@ -354,20 +347,23 @@ QFuture<std::optional<LocationPoint>> FlightFeedService::fetchGeoJS()
 {
     return get(m_endpoints.geoJSBase + QStringLiteral("/v1/ip/geo.json"))
         .then(parsePool(), [](const std::optional<QByteArray> &body) {
-            return body ? parseGeoJSJSON(*body) : std::nullopt;
+            return body ? Feeds::parseGeoJSJSON(*body) : std::nullopt;
         });
 }
 
 QFuture<LocationPoint> FlightFeedService::resolveUserLocation()
 {
     using Point = std::optional<LocationPoint>;
-    return fetchIPWhoIs()
-        .then([this](const Point &point) {
-            return point ? readyFuture<Point>(point) : fetchIPInfo();
-        })
-        .unwrap()
-        .then(
-            [this](const Point &point) { return point ? readyFuture<Point>(point) : fetchGeoJS(); })
-        .unwrap()
-        .then([](const Point &point) { return point.value_or(fallbackLocation()); });
+    // The next provider is asked only while the service exists; once it is
+    // gone the search ends cancelled.
+    const auto next = [](QFuture<Point> (FlightFeedService::*fetch)()) {
+        return [fetch](FlightFeedService *self, const Point &point) {
+            if (point)
+                return readyFuture<Point>(point);
+            return self ? (self->*fetch)() : cancelledFuture<Point>();
+        };
+    };
+    auto afterFirst = withService(this, fetchIPWhoIs(), next(&FlightFeedService::fetchIPInfo));
+    return withService(this, afterFirst, next(&FlightFeedService::fetchGeoJS))
+        .then([](const Point &point) { return point.value_or(Feeds::fallbackLocation()); });
 }

@@ -3,7 +3,6 @@
 #include "FeedEndpoints.h"
 #include "FlightFeed.h"
 #include "FollowedFlightDetails.h"
-#include "GeoMath.h"
 #include "LiveAircraftObservation.h"
 #include "LocationPoint.h"
 
@@ -29,9 +28,16 @@ struct FeedTimeouts
 // ephemeral QNetworkAccessManager. Nothing here reports an error: failures
 // become empty lists, absent values or fixed fallbacks.
 //
-// Lives on the thread that created it (the main thread for `shared()`); the
-// requests run asynchronously on Qt's network thread and bodies are parsed on
-// the global thread pool, never on the caller's thread.
+// Created once by the entry point and handed to whoever needs it. Lives on the
+// thread that created it, which must run an event loop: requests are issued
+// there and run asynchronously; bodies are parsed and the sources merged on a
+// thread pool, never on the caller's thread. The parsers and the merge are the
+// pure functions of AdsbV2Parser.h, ZoneFeedParser.h, FlightDetailsParser.h,
+// GeolocationParsers.h and LiveAircraftMerge.h.
+//
+// The service may be destroyed with requests in flight: their futures then
+// finish cancelled (or with what had already arrived), and no continuation
+// touches the destroyed service.
 class FlightFeedService final : public QObject, public FlightFeed
 {
     Q_OBJECT
@@ -46,11 +52,6 @@ public:
                                QObject *parent = nullptr);
     ~FlightFeedService() override;
 
-    // The process-wide instance. `configureShared` must run before the first
-    // `shared()` call to take effect (the command line's --feeds does this).
-    static FlightFeedService &shared();
-    static void configureShared(const FeedEndpoints &endpoints);
-
     const FeedEndpoints &endpoints() const { return m_endpoints; }
 
     // FlightFeed
@@ -59,45 +60,6 @@ public:
     QFuture<std::optional<FollowedFlightDetails>>
     fetchFollowedFlightDetails(const QString &fr24Id) override;
     QFuture<LocationPoint> resolveUserLocation() override;
-
-    // Pure parsers: bytes in, records out. Safe on any thread.
-    static QList<LiveAircraftObservation> parseADSBv2JSON(QByteArrayView data, double now);
-    static QList<LiveAircraftObservation> parseFR24FeedJSON(QByteArrayView data, double now);
-    static std::optional<FollowedFlightDetails> parseFR24ClickhandlerJSON(QByteArrayView data);
-    static std::optional<LocationPoint> parseIPWhoIsJSON(QByteArrayView data);
-    static std::optional<LocationPoint> parseIPInfoJSON(QByteArrayView data);
-    static std::optional<LocationPoint> parseGeoJSJSON(QByteArrayView data);
-
-    // The merge of the two sources, pure.
-    static QList<LiveAircraftObservation> mergeFeeds(const QList<LiveAircraftObservation> &fr24,
-                                                     const QList<LiveAircraftObservation> &adsb,
-                                                     double centerLat, double centerLon,
-                                                     double maxMiles);
-    static LiveAircraftObservation fuseObservation(const LiveAircraftObservation &adsb,
-                                                   const LiveAircraftObservation &fr24);
-
-    // Raw address text to six upper-case hex digits, "TISB-…", or the fallback.
-    static QString normalizeHex(const QString &raw, const QString &fallback);
-
-    // The fallback when no geolocation provider answers.
-    static LocationPoint fallbackLocation();
-
-    // Pure rules of the live poll and of the details request (no network).
-    // A details trail keeps at most this many of the answer's first points.
-    static constexpr qsizetype maxDetailsTrailPoints = 260;
-    // "FR24 + ADS-B Live", "Flightradar24 Live", "ADS-B Live" or "Scanning...",
-    // from whether each source's list came back non-empty.
-    static QString sourceLabel(bool fr24Answered, bool adsbAnswered);
-    // The half-size both sources are asked for: radius × 1.14, held in [6, 265] mi.
-    static double liveQueryMiles(double radiusMiles);
-    // The merge's distance limit: radius × 1.12 mi.
-    static double liveMaxMiles(double radiusMiles);
-    // The aggregators' radius: queryMiles in nautical miles rounded up, held in [8, 250].
-    static int adsbRadiusNm(double queryMiles);
-    // The zone-feed rectangles: the clipped bounding box, split at its midpoint
-    // into NW, NE, SW, SE tiles when queryMiles is above 55.
-    static QList<GeoMath::BoundingBox> zoneTiles(double centerLat, double centerLon,
-                                                 double queryMiles);
 
 private:
     // The common GET: the body on status exactly 200, no value otherwise.

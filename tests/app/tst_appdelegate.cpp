@@ -4,6 +4,7 @@
 #include "NimbrelAppDelegate.h"
 #include "RadarViewModel.h"
 #include "RadarWindowView.h"
+#include "TestAirports.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -25,12 +26,13 @@ private Q_SLOTS:
 private:
     static RadarCLIOptions options();
     LoopbackServer m_server; // answers nothing: every feed is empty
+    std::unique_ptr<FlightFeedService> m_feeds;
 };
 
 void tst_AppDelegate::initTestCase()
 {
     // Every feed on the loopback server: never an outside host.
-    FlightFeedService::configureShared(FeedEndpoints::allAt(m_server.baseUrl()));
+    m_feeds = std::make_unique<FlightFeedService>(FeedEndpoints::allAt(m_server.baseUrl()));
 }
 
 RadarCLIOptions tst_AppDelegate::options()
@@ -44,7 +46,7 @@ RadarCLIOptions tst_AppDelegate::options()
 
 void tst_AppDelegate::interactiveWindow()
 {
-    NimbrelAppDelegate delegate(options(), std::nullopt);
+    NimbrelAppDelegate delegate(options(), std::nullopt, *m_feeds, TestAirports::bundled());
     QVERIFY(!delegate.window());
     QVERIFY(!delegate.viewModel());
     delegate.scheduleLaunch();
@@ -70,7 +72,8 @@ void tst_AppDelegate::interactiveWindow()
 
 void tst_AppDelegate::snapshotWindowDoesNotTakeFocus()
 {
-    NimbrelAppDelegate delegate(options(), QDir::tempPath() + u"/nimbrel-delegate-test"_qs);
+    NimbrelAppDelegate delegate(options(), QDir::tempPath() + u"/nimbrel-delegate-test"_qs,
+                                *m_feeds, TestAirports::bundled());
     delegate.applicationDidFinishLaunching();
     QVERIFY(delegate.window());
     QVERIFY(delegate.window()->isVisible());
@@ -80,7 +83,7 @@ void tst_AppDelegate::snapshotWindowDoesNotTakeFocus()
 
 void tst_AppDelegate::closingTheWindowEndsTheApplication()
 {
-    NimbrelAppDelegate delegate(options(), std::nullopt);
+    NimbrelAppDelegate delegate(options(), std::nullopt, *m_feeds, TestAirports::bundled());
     delegate.scheduleLaunch();
     QTimer::singleShot(300, &delegate, [&delegate] {
         if (delegate.window())

@@ -1,9 +1,10 @@
-#include "AirportDatabase.h"
 #include "FeedEndpoints.h"
 #include "FeedSimulator.h"
 #include "FlightFeedService.h"
+#include "GeolocationParsers.h"
 #include "RadarScheduler.h"
 #include "RadarViewModel.h"
+#include "TestAirports.h"
 
 #include <QSet>
 #include <QTest>
@@ -123,7 +124,8 @@ struct Rig
             options.customLat = seattleLat;
             options.customLon = seattleLon;
         }
-        vm = std::make_unique<RadarViewModel>(options, *feed, clock, scheduler,
+        vm = std::make_unique<RadarViewModel>(options, *feed, TestAirports::bundled(), clock,
+                                              scheduler,
                                               [this](const QString &line) { lines.append(line); });
     }
 
@@ -192,7 +194,7 @@ void tst_FeedFaults::initTestCase()
     // The airport table loads synchronously on first use; loading it here
     // keeps that pause out of the first poll, whose short time-outs run on
     // the main thread's timers.
-    QVERIFY(!AirportDatabase::shared().allAirports().isEmpty());
+    QVERIFY(!TestAirports::bundled().allAirports().isEmpty());
 
     // One healthy poll first, whatever it gives: the first requests of a
     // process pay for one-time set-up (network plugins, tables, parsers) that
@@ -333,7 +335,7 @@ void tst_FeedFaults::geolocationFault()
     QVERIFY(rig.serve(*faults));
     rig.makeViewModel(false);
     QTRY_COMPARE_WITH_TIMEOUT(rig.lines.size(), 1, 20000);
-    const LocationPoint fallback = FlightFeedService::fallbackLocation();
+    const LocationPoint fallback = Feeds::fallbackLocation();
     QCOMPARE(rig.vm->userLocation(), fallback);
     // Every provider was asked (a connection dropped before any byte may be
     // retried once by the network stack).

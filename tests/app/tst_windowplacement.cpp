@@ -6,6 +6,7 @@
 #include "FlightFeedService.h"
 #include "LoopbackServer.h"
 #include "NimbrelAppDelegate.h"
+#include "TestAirports.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -26,11 +27,12 @@ private Q_SLOTS:
 private:
     static RadarCLIOptions options();
     LoopbackServer m_server; // answers nothing: every feed is empty
+    std::unique_ptr<FlightFeedService> m_feeds;
 };
 
 void tst_WindowPlacement::initTestCase()
 {
-    FlightFeedService::configureShared(FeedEndpoints::allAt(m_server.baseUrl()));
+    m_feeds = std::make_unique<FlightFeedService>(FeedEndpoints::allAt(m_server.baseUrl()));
     const QScreen *screen = QGuiApplication::primaryScreen();
     QVERIFY(screen);
     QCOMPARE(screen->devicePixelRatio(), 2.0);
@@ -87,7 +89,7 @@ void tst_WindowPlacement::placement()
 
 void tst_WindowPlacement::interactiveWindowFitsTheScreen()
 {
-    NimbrelAppDelegate delegate(options(), std::nullopt);
+    NimbrelAppDelegate delegate(options(), std::nullopt, *m_feeds, TestAirports::bundled());
     delegate.applicationDidFinishLaunching();
     QWidget *window = delegate.window();
     QVERIFY(window);
@@ -111,7 +113,7 @@ void tst_WindowPlacement::snapshotWindowKeepsItsSize()
     // The images have one size everywhere, headless runs included.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    NimbrelAppDelegate delegate(options(), dir.path());
+    NimbrelAppDelegate delegate(options(), dir.path(), *m_feeds, TestAirports::bundled());
     delegate.applicationDidFinishLaunching();
     QVERIFY(delegate.window());
     QCOMPARE(delegate.window()->size(), QSize(1120, 750));

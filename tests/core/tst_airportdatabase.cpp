@@ -578,9 +578,9 @@ void tst_AirportDatabase::shippedFileLoads()
     QVERIFY(airports.size() > 10000);
     QVERIFY(airports.size() <= AirportDatabase::reservedRows);
 
-    // The copy compiled into the binary is the same table.
-    QCOMPARE(AirportDatabase::shared().allAirports().size(), airports.size());
-    QCOMPARE(&AirportDatabase::shared(), &AirportDatabase::shared());
+    // The copy compiled into the binary, found first by a default database, is the same table.
+    const AirportDatabase bundled;
+    QCOMPARE(bundled.allAirports().size(), airports.size());
 
     QSet<int> tiers;
     int headings = 0;
@@ -636,7 +636,7 @@ void tst_AirportDatabase::shippedFileLoads()
 void tst_AirportDatabase::shippedCodesResolveToTheirOwnRow()
 {
     // A sidebar click re-centres by code: every code must lead back to its own row.
-    const AirportDatabase &db = AirportDatabase::shared();
+    const AirportDatabase db;
     QSet<QString> ids;
     for (const AirportRecord &a : db.allAirports()) {
         QVERIFY2(a.code == a.code.toUpper() && a.icao == a.icao.toUpper(), qPrintable(a.id()));

@@ -1,8 +1,9 @@
 // The merge of the two live sources, the fusion of one aircraft's two
 // reports, the source label and the pure rules of the live poll.
 
-#include "FlightFeedService.h"
+#include "FeedRequests.h"
 #include "GeoMath.h"
+#include "LiveAircraftMerge.h"
 #include "RecordStrings.h"
 
 #include <QTest>
@@ -112,7 +113,7 @@ void tst_FeedMerge::fusionRoles()
     const LiveAircraftObservation a = adsbAt(QStringLiteral("A1B2C3"), 1, 12000);
     LiveAircraftObservation f =
         fr24At(QStringLiteral("A1B2C3"), QStringLiteral("3a1b"), 1.2, 11900);
-    const LiveAircraftObservation m = FlightFeedService::fuseObservation(a, f);
+    const LiveAircraftObservation m = Feeds::fuseObservation(a, f);
 
     // Position, motion, identity and timing from the ADS-B role.
     QCOMPARE(m.id, a.id);
@@ -154,7 +155,7 @@ void tst_FeedMerge::fusionFallsBackToADSBValues()
     f.originIATA.clear();
     f.modelDescription = QStringLiteral("never used");
 
-    const LiveAircraftObservation m = FlightFeedService::fuseObservation(a, f);
+    const LiveAircraftObservation m = Feeds::fuseObservation(a, f);
     QCOMPARE(m.fr24Id, std::optional<QString>(QStringLiteral("old-key")));
     QCOMPARE(m.altitudeFt, 9000.0); // ADS-B reports 0
     QCOMPARE(m.groundSpeedKts, 310.0);
@@ -186,7 +187,7 @@ void tst_FeedMerge::fusionVerticalRate()
     a.verticalRateFpm = adsbRate;
     const LiveAircraftObservation f =
         fr24At(QStringLiteral("A1B2C3"), QStringLiteral("k"), 0, 5000);
-    QCOMPARE(FlightFeedService::fuseObservation(a, f).verticalRateFpm, fused);
+    QCOMPARE(Feeds::fuseObservation(a, f).verticalRateFpm, fused);
 }
 
 void tst_FeedMerge::sameAddressMergedOnce()
@@ -194,9 +195,9 @@ void tst_FeedMerge::sameAddressMergedOnce()
     LiveAircraftObservation a = adsbAt(QStringLiteral("A1B2C3"), 2, -50);
     const LiveAircraftObservation f =
         fr24At(QStringLiteral("A1B2C3"), QStringLiteral("3a1b"), 2.5, 1200);
-    const Observations merged = FlightFeedService::mergeFeeds(
-        {f, fr24At(QStringLiteral("FFFFFF"), QStringLiteral("k2"), 5, 20000)}, {a}, centerLat,
-        centerLon, 10);
+    const Observations merged =
+        Feeds::mergeFeeds({f, fr24At(QStringLiteral("FFFFFF"), QStringLiteral("k2"), 5, 20000)},
+                          {a}, centerLat, centerLon, 10);
     QCOMPARE(sortedIds(merged), (QStringList{u"A1B2C3"_qs, u"FFFFFF"_qs}));
     const LiveAircraftObservation *m = findId(merged, QStringLiteral("A1B2C3"));
     QVERIFY(m);
@@ -233,7 +234,7 @@ void tst_FeedMerge::addresslessFold()
     const LiveAircraftObservation a = adsbAt(QStringLiteral("A1B2C3"), 1, 8000);
     const LiveAircraftObservation f =
         fr24At(QStringLiteral("FR-3a1b"), QStringLiteral("3a1b"), 1 + milesApart, 8000 + feetApart);
-    const Observations merged = FlightFeedService::mergeFeeds({f}, {a}, centerLat, centerLon, 20);
+    const Observations merged = Feeds::mergeFeeds({f}, {a}, centerLat, centerLon, 20);
     if (!folded) {
         QCOMPARE(sortedIds(merged), (QStringList{u"A1B2C3"_qs, u"FR-3a1b"_qs}));
         QVERIFY(!findId(merged, QStringLiteral("A1B2C3"))->fr24Id);
@@ -258,7 +259,7 @@ void tst_FeedMerge::foldSearchesEarlierZoneRecords()
     const LiveAircraftObservation lonely =
         fr24At(QStringLiteral("FR-three"), QStringLiteral("three"), 8, 30000);
     const Observations merged =
-        FlightFeedService::mergeFeeds({first, second, lonely}, {}, centerLat, centerLon, 20);
+        Feeds::mergeFeeds({first, second, lonely}, {}, centerLat, centerLon, 20);
     QCOMPARE(sortedIds(merged), (QStringList{u"FR-one"_qs, u"FR-three"_qs}));
     const LiveAircraftObservation *m = findId(merged, QStringLiteral("FR-one"));
     QCOMPARE(m->fr24Id, std::optional<QString>(QStringLiteral("two")));
@@ -279,18 +280,18 @@ void tst_FeedMerge::distanceCut()
     const LiveAircraftObservation fr24Inside =
         fr24At(QStringLiteral("ABCDEF"), QStringLiteral("in"), radius * 0.5, 9000);
 
-    const Observations merged = FlightFeedService::mergeFeeds(
-        {fr24Beyond, fr24Inside}, {edge, beyond}, centerLat, centerLon, maxMiles);
+    const Observations merged =
+        Feeds::mergeFeeds({fr24Beyond, fr24Inside}, {edge, beyond}, centerLat, centerLon, maxMiles);
     QCOMPARE(sortedIds(merged), (QStringList{u"ABCDEF"_qs, u"EDGE00"_qs}));
 
     // An out-of-range zone record near an in-range aircraft is not folded into it.
     const LiveAircraftObservation inside = adsbAt(QStringLiteral("IN0000"), maxMiles - 0.1, 9000);
     const Observations edgeFold =
-        FlightFeedService::mergeFeeds({fr24Beyond}, {inside}, centerLat, centerLon, maxMiles);
+        Feeds::mergeFeeds({fr24Beyond}, {inside}, centerLat, centerLon, maxMiles);
     QCOMPARE(edgeFold.size(), 1);
     QVERIFY(!edgeFold.first().fr24Id);
 
-    QCOMPARE(FlightFeedService::liveMaxMiles(radius), 56.0);
+    QCOMPARE(Feeds::liveMaxMiles(radius), 56.0);
 }
 
 void tst_FeedMerge::laterADSBReportWins()
@@ -298,8 +299,7 @@ void tst_FeedMerge::laterADSBReportWins()
     LiveAircraftObservation early = adsbAt(QStringLiteral("A1B2C3"), 1, 5000);
     LiveAircraftObservation late = adsbAt(QStringLiteral("A1B2C3"), 1.5, 5200);
     late.callsign = QStringLiteral("LATE");
-    const Observations merged =
-        FlightFeedService::mergeFeeds({}, {early, late}, centerLat, centerLon, 10);
+    const Observations merged = Feeds::mergeFeeds({}, {early, late}, centerLat, centerLon, 10);
     QCOMPARE(merged.size(), 1);
     QCOMPARE(merged.first().callsign, QStringLiteral("LATE"));
     QCOMPARE(merged.first().altitudeFt, 5200.0);
@@ -307,10 +307,10 @@ void tst_FeedMerge::laterADSBReportWins()
 
 void tst_FeedMerge::emptySources()
 {
-    QVERIFY(FlightFeedService::mergeFeeds({}, {}, centerLat, centerLon, 10).isEmpty());
+    QVERIFY(Feeds::mergeFeeds({}, {}, centerLat, centerLon, 10).isEmpty());
     const Observations onlyFR24 =
-        FlightFeedService::mergeFeeds({fr24At(QStringLiteral("FR-x"), QStringLiteral("x"), 1, 100)},
-                                      {}, centerLat, centerLon, 10);
+        Feeds::mergeFeeds({fr24At(QStringLiteral("FR-x"), QStringLiteral("x"), 1, 100)}, {},
+                          centerLat, centerLon, 10);
     QCOMPARE(onlyFR24.size(), 1);
     QCOMPARE(onlyFR24.first().id, QStringLiteral("FR-x"));
 }
@@ -331,7 +331,7 @@ void tst_FeedMerge::sourceLabel()
     QFETCH(bool, fr24);
     QFETCH(bool, adsb);
     QFETCH(QString, label);
-    QCOMPARE(FlightFeedService::sourceLabel(fr24, adsb), label);
+    QCOMPARE(Feeds::sourceLabel(fr24, adsb), label);
 }
 
 void tst_FeedMerge::pollRadii_data()
@@ -349,8 +349,8 @@ void tst_FeedMerge::pollRadii()
     QFETCH(double, radiusMiles);
     QFETCH(double, queryMiles);
     QFETCH(double, maxMiles);
-    QCOMPARE(FlightFeedService::liveQueryMiles(radiusMiles), queryMiles);
-    QCOMPARE(FlightFeedService::liveMaxMiles(radiusMiles), maxMiles);
+    QCOMPARE(Feeds::liveQueryMiles(radiusMiles), queryMiles);
+    QCOMPARE(Feeds::liveMaxMiles(radiusMiles), maxMiles);
 }
 
 void tst_FeedMerge::adsbRadius_data()
@@ -369,18 +369,18 @@ void tst_FeedMerge::adsbRadius()
 {
     QFETCH(double, queryMiles);
     QFETCH(int, radiusNm);
-    QCOMPARE(FlightFeedService::adsbRadiusNm(queryMiles), radiusNm);
+    QCOMPARE(Feeds::adsbRadiusNm(queryMiles), radiusNm);
 }
 
 void tst_FeedMerge::zoneTiles()
 {
-    const auto one = FlightFeedService::zoneTiles(centerLat, centerLon, 55);
+    const auto one = Feeds::zoneTiles(centerLat, centerLon, 55);
     QCOMPARE(one.size(), 1);
     const GeoMath::BoundingBox whole = GeoMath::boundingBox(centerLat, centerLon, 55);
     QCOMPARE(one.first().north, whole.north);
     QCOMPARE(one.first().east, whole.east);
 
-    const auto four = FlightFeedService::zoneTiles(centerLat, centerLon, 55.01);
+    const auto four = Feeds::zoneTiles(centerLat, centerLon, 55.01);
     QCOMPARE(four.size(), 4);
     const GeoMath::BoundingBox box = GeoMath::boundingBox(centerLat, centerLon, 55.01);
     const double midLat = (box.north + box.south) / 2;
@@ -397,7 +397,7 @@ void tst_FeedMerge::zoneTiles()
     QCOMPARE(four[3].north, midLat);
     QCOMPARE(four[3].west, midLon);
 
-    const auto polar = FlightFeedService::zoneTiles(89.5, 10, 100);
+    const auto polar = Feeds::zoneTiles(89.5, 10, 100);
     QCOMPARE(polar.size(), 4);
     QCOMPARE(polar[0].north, 89.9);
     QCOMPARE(polar[0].south, (89.9 + polar[2].south) / 2);

@@ -1,11 +1,15 @@
 // The feed parsers and their value coercions: every recorded real answer,
 // hand-made edge cases of each format, and hostile bodies.
 
+#include "AdsbV2Parser.h"
+#include "AircraftAddress.h"
 #include "FeedJson.h"
-#include "FlightFeedService.h"
+#include "FlightDetailsParser.h"
+#include "GeolocationParsers.h"
 #include "NumberText.h"
 #include "RecordStrings.h"
 #include "TestPaths.h"
+#include "ZoneFeedParser.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -40,12 +44,12 @@ const LiveAircraftObservation *findId(const Observations &list, const QString &i
 // Parses every body shape each parser must survive, to catch crashes.
 void parseWithEveryParser(QByteArrayView body)
 {
-    (void)FlightFeedService::parseADSBv2JSON(body, now);
-    (void)FlightFeedService::parseFR24FeedJSON(body, now);
-    (void)FlightFeedService::parseFR24ClickhandlerJSON(body);
-    (void)FlightFeedService::parseIPWhoIsJSON(body);
-    (void)FlightFeedService::parseIPInfoJSON(body);
-    (void)FlightFeedService::parseGeoJSJSON(body);
+    (void)Feeds::parseADSBv2JSON(body, now);
+    (void)Feeds::parseFR24FeedJSON(body, now);
+    (void)Feeds::parseFR24ClickhandlerJSON(body);
+    (void)Feeds::parseIPWhoIsJSON(body);
+    (void)Feeds::parseIPInfoJSON(body);
+    (void)Feeds::parseGeoJSJSON(body);
 }
 
 } // namespace
@@ -220,7 +224,7 @@ void tst_FeedParsers::normalizeHex()
 {
     QFETCH(QString, raw);
     QFETCH(QString, expected);
-    QCOMPARE(FlightFeedService::normalizeHex(raw, QStringLiteral("fallback")), expected);
+    QCOMPARE(Feeds::normalizeHex(raw, QStringLiteral("fallback")), expected);
 }
 
 void tst_FeedParsers::nonObjectBodies_data()
@@ -253,12 +257,12 @@ void tst_FeedParsers::nonObjectBodies_data()
 void tst_FeedParsers::nonObjectBodies()
 {
     QFETCH(QByteArray, body);
-    QVERIFY(FlightFeedService::parseADSBv2JSON(body, now).isEmpty());
-    QVERIFY(FlightFeedService::parseFR24FeedJSON(body, now).isEmpty());
-    QVERIFY(!FlightFeedService::parseFR24ClickhandlerJSON(body));
-    QVERIFY(!FlightFeedService::parseIPWhoIsJSON(body));
-    QVERIFY(!FlightFeedService::parseIPInfoJSON(body));
-    QVERIFY(!FlightFeedService::parseGeoJSJSON(body));
+    QVERIFY(Feeds::parseADSBv2JSON(body, now).isEmpty());
+    QVERIFY(Feeds::parseFR24FeedJSON(body, now).isEmpty());
+    QVERIFY(!Feeds::parseFR24ClickhandlerJSON(body));
+    QVERIFY(!Feeds::parseIPWhoIsJSON(body));
+    QVERIFY(!Feeds::parseIPInfoJSON(body));
+    QVERIFY(!Feeds::parseGeoJSJSON(body));
 }
 
 void tst_FeedParsers::mutatedRealBodiesNeverCrash()
@@ -358,8 +362,8 @@ void tst_FeedParsers::realADSB()
     QFETCH(int, count);
     QFETCH(QString, probeId);
 
-    const Observations list = FlightFeedService::parseADSBv2JSON(
-        TestPaths::readFixture(QStringLiteral("adsb-v2/") + file), now);
+    const Observations list =
+        Feeds::parseADSBv2JSON(TestPaths::readFixture(QStringLiteral("adsb-v2/") + file), now);
     QCOMPARE(list.size(), count);
     for (const LiveAircraftObservation &obs : list) {
         QVERIFY(!obs.id.isEmpty());
@@ -385,7 +389,7 @@ void tst_FeedParsers::realADSB()
 
 void tst_FeedParsers::realADSBFullRecord()
 {
-    const Observations list = FlightFeedService::parseADSBv2JSON(
+    const Observations list = Feeds::parseADSBv2JSON(
         TestPaths::readFixture(QStringLiteral("adsb-v2/adsblol-point-egll-trimmed.json")), now);
     QCOMPARE(list.size(), 1);
     const LiveAircraftObservation &a = list.first();
@@ -401,7 +405,7 @@ void tst_FeedParsers::realADSBFullRecord()
     QCOMPARE(a.squawk, QStringLiteral("0550"));
     QVERIFY(a.flightNumber.isEmpty() && a.originIATA.isEmpty() && a.airlineCode.isEmpty());
 
-    const Observations c17 = FlightFeedService::parseADSBv2JSON(
+    const Observations c17 = Feeds::parseADSBv2JSON(
         TestPaths::readFixture(QStringLiteral("adsb-v2/airplaneslive-callsign-rch4525-c17.json")),
         now);
     QCOMPARE(c17.size(), 1);
@@ -472,7 +476,7 @@ void tst_FeedParsers::adsbAircraft()
     QFETCH(double, groundSpeedKts);
     QFETCH(double, observedAt);
 
-    const Observations list = FlightFeedService::parseADSBv2JSON(adsbBody(aircraft), now);
+    const Observations list = Feeds::parseADSBv2JSON(adsbBody(aircraft), now);
     if (id.isEmpty()) {
         QVERIFY(list.isEmpty());
         return;
@@ -509,18 +513,18 @@ void tst_FeedParsers::adsbListChoice()
     QFETCH(QByteArray, body);
     QFETCH(QStringList, ids);
     QStringList got;
-    for (const LiveAircraftObservation &obs : FlightFeedService::parseADSBv2JSON(body, now))
+    for (const LiveAircraftObservation &obs : Feeds::parseADSBv2JSON(body, now))
         got.append(obs.id);
     QCOMPARE(got, ids);
 }
 
 void tst_FeedParsers::adsbTexts()
 {
-    const Observations list = FlightFeedService::parseADSBv2JSON(adsbBody(QByteArray(R"({
+    const Observations list = Feeds::parseADSBv2JSON(adsbBody(QByteArray(R"({
         "hex":"a1b2c3","lat":1,"lon":2,"alt_baro":900,"gs":90,
         "flight":"ual123   ","r":" n123ab","t":" b738\n","category":" a3 ","squawk":7700,
         "desc":" A\u00e9rospatiale \u00c9cureuil\u00a0"})")),
-                                                                 now);
+                                                     now);
     QCOMPARE(list.size(), 1);
     const LiveAircraftObservation &a = list.first();
     QCOMPARE(a.callsign, QStringLiteral("UAL123"));
@@ -571,8 +575,8 @@ void tst_FeedParsers::realFR24Feed()
     QFETCH(int, count);
     QFETCH(QString, key);
 
-    const Observations list = FlightFeedService::parseFR24FeedJSON(
-        TestPaths::readFixture(QStringLiteral("fr24-feed/") + file), now);
+    const Observations list =
+        Feeds::parseFR24FeedJSON(TestPaths::readFixture(QStringLiteral("fr24-feed/") + file), now);
     QCOMPARE(list.size(), count);
     for (const LiveAircraftObservation &obs : list) {
         QVERIFY(obs.fr24Id);
@@ -664,7 +668,7 @@ void tst_FeedParsers::fr24Flight()
 {
     QFETCH(QByteArray, flight);
     QFETCH(QString, id);
-    const Observations list = FlightFeedService::parseFR24FeedJSON(fr24Body("key1", flight), now);
+    const Observations list = Feeds::parseFR24FeedJSON(fr24Body("key1", flight), now);
     if (id.isEmpty()) {
         QVERIFY(list.isEmpty());
         return;
@@ -683,13 +687,13 @@ void tst_FeedParsers::fr24Flight()
 void tst_FeedParsers::fr24MetadataOnly()
 {
     QVERIFY(
-        FlightFeedService::parseFR24FeedJSON(
+        Feeds::parseFR24FeedJSON(
             R"({"full_count":5,"version":4,"stats":{"total":{}},"selected-aircraft":[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15]})",
             now)
             .isEmpty());
 
     // The squawk is taken as sent, blanks included; the other texts are trimmed.
-    const Observations list = FlightFeedService::parseFR24FeedJSON(
+    const Observations list = Feeds::parseFR24FeedJSON(
         fr24Body("k",
                  R"(["a1b2c3",1,2,3,4000,5," 1234 ","R"," a320 "," n1 ",0," jfk","lax ","aa1"])"),
         now);
@@ -741,7 +745,7 @@ void tst_FeedParsers::realClickhandler()
     QFETCH(TrailPoint, oldest);
     QFETCH(TrailPoint, newest);
 
-    const auto details = FlightFeedService::parseFR24ClickhandlerJSON(
+    const auto details = Feeds::parseFR24ClickhandlerJSON(
         TestPaths::readFixture(QStringLiteral("fr24-clickhandler/") + file));
     QVERIFY(details);
     const QStringList got{details->fullModelName,   details->airlineName,
@@ -758,12 +762,12 @@ void tst_FeedParsers::realClickhandler()
 
 void tst_FeedParsers::clickhandlerEmptyObject()
 {
-    const auto details = FlightFeedService::parseFR24ClickhandlerJSON("{}");
+    const auto details = Feeds::parseFR24ClickhandlerJSON("{}");
     QVERIFY(details);
     QCOMPARE(*details, FollowedFlightDetails{});
 
     // Every member of the wrong kind reads as empty, never as absent.
-    const auto odd = FlightFeedService::parseFR24ClickhandlerJSON(
+    const auto odd = Feeds::parseFR24ClickhandlerJSON(
         R"({"aircraft":{"model":"A320"},"airline":[],"airport":{"origin":7,"destination":{"code":null}},"status":{"text":5},"trail":{"lat":1}})");
     QVERIFY(odd);
     QCOMPARE(*odd, FollowedFlightDetails{});
@@ -771,7 +775,7 @@ void tst_FeedParsers::clickhandlerEmptyObject()
 
 void tst_FeedParsers::clickhandlerMembers()
 {
-    const auto details = FlightFeedService::parseFR24ClickhandlerJSON(R"({
+    const auto details = Feeds::parseFR24ClickhandlerJSON(R"({
         "airline": {"name": 42}, "owner": {"name": "Private"},
         "airport": {
             "origin": {"code": {"iata": "LHR", "icao": "EGLL"}, "name": " Heathrow "},
@@ -783,7 +787,7 @@ void tst_FeedParsers::clickhandlerMembers()
     QCOMPARE(details->originName, QStringLiteral(" Heathrow ")); // used unchanged
     QCOMPARE(details->destinationCode, QStringLiteral("LFPG"));
 
-    const auto emptyIata = FlightFeedService::parseFR24ClickhandlerJSON(
+    const auto emptyIata = Feeds::parseFR24ClickhandlerJSON(
         R"({"airline":{"name":"Air One"},"owner":{"name":"Other"},"airport":{"origin":{"code":{"iata":"","icao":"EGLL"}}}})");
     QVERIFY(emptyIata);
     QCOMPARE(emptyIata->airlineName, QStringLiteral("Air One"));
@@ -837,7 +841,7 @@ void tst_FeedParsers::clickhandlerTrail()
     QFETCH(QByteArray, trail);
     QFETCH(QList<double>, timestamps);
     QFETCH(QList<double>, latitudes);
-    const auto details = FlightFeedService::parseFR24ClickhandlerJSON("{\"trail\":" + trail + "}");
+    const auto details = Feeds::parseFR24ClickhandlerJSON("{\"trail\":" + trail + "}");
     QVERIFY(details);
     QList<double> gotTimes;
     QList<double> gotLats;
@@ -856,11 +860,11 @@ static std::optional<LocationPoint> parseAs(Provider provider, const QByteArray 
 {
     switch (provider) {
     case Provider::ipWhoIs:
-        return FlightFeedService::parseIPWhoIsJSON(body);
+        return Feeds::parseIPWhoIsJSON(body);
     case Provider::ipInfo:
-        return FlightFeedService::parseIPInfoJSON(body);
+        return Feeds::parseIPInfoJSON(body);
     case Provider::geoJS:
-        return FlightFeedService::parseGeoJSJSON(body);
+        return Feeds::parseGeoJSJSON(body);
     }
     return std::nullopt;
 }
@@ -975,7 +979,7 @@ void tst_FeedParsers::geolocationAnswers()
 
 void tst_FeedParsers::fallbackLocation()
 {
-    QCOMPARE(FlightFeedService::fallbackLocation(),
+    QCOMPARE(Feeds::fallbackLocation(),
              (LocationPoint{37.3394, -121.895, QStringLiteral("San Jose, CA")}));
 }
 

@@ -4,6 +4,7 @@
 
 #include "FlightFeedService.h"
 #include "GeoMath.h"
+#include "GeolocationParsers.h"
 #include "LoopbackServer.h"
 #include "RecordStrings.h"
 #include "TestPaths.h"
@@ -603,7 +604,7 @@ void tst_FlightFeedService::geolocationAsksOneProviderAtATime()
     FlightFeedService service(FeedEndpoints::allAt(server.baseUrl()));
     QFuture<LocationPoint> future = service.resolveUserLocation();
     AWAIT(future);
-    QCOMPARE(future.result(), FlightFeedService::fallbackLocation());
+    QCOMPARE(future.result(), Feeds::fallbackLocation());
     QCOMPARE(server.requests().size(), 3);
     QCOMPARE(mostInFlight.load(), 1);
 }

@@ -1,6 +1,7 @@
 // End to end through the real binary (path in NIMBREL_BIN), headless, against
 // hand-made feed answers served on 127.0.0.1 or the built-in simulator.
-#include "FlightFeedService.h"
+#include "FeedRequests.h"
+#include "LiveAircraftMerge.h"
 #include "LoopbackServer.h"
 #include "RadarCLIOptions.h"
 #include "RadarPalette.h"
@@ -175,9 +176,9 @@ void tst_CliE2E::initTestCase()
     if (m_binary.isEmpty() || !QFile::exists(m_binary))
         QSKIP("NIMBREL_BIN does not name the built nimbrel executable");
 
-    const double queryMiles = FlightFeedService::liveQueryMiles(radiusMiles);
+    const double queryMiles = Feeds::liveQueryMiles(radiusMiles);
     const QString adsbPath =
-        u"/v2/point/37.6000/-122.4000/%1"_qs.arg(FlightFeedService::adsbRadiusNm(queryMiles));
+        u"/v2/point/37.6000/-122.4000/%1"_qs.arg(Feeds::adsbRadiusNm(queryMiles));
     m_server.route(adsbPath, [this](const LoopbackServer::Request &) {
         return LoopbackServer::Response::json(adsbBody(m_withHelicopter.load()));
     });

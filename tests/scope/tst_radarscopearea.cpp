@@ -3,6 +3,7 @@
 #include "RadarScheduler.h"
 #include "RadarScopeArea.h"
 #include "RadarViewModel.h"
+#include "TestAirports.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -73,8 +74,8 @@ struct Harness
         options.customLat = 0;
         options.customLon = 0;
         options.initialMiles = 30;
-        model = std::make_unique<RadarViewModel>(options, feed, clock, scheduler,
-                                                 [](const QString &) {});
+        model = std::make_unique<RadarViewModel>(options, feed, TestAirports::bundled(), clock,
+                                                 scheduler, [](const QString &) {});
         area = std::make_unique<RadarScopeArea>(*model);
         area->resize(800, 627); // scope 600 high above the divider and footer
         area->show();

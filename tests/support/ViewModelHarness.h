@@ -8,6 +8,7 @@
 #include "RadarScheduler.h"
 #include "RadarViewModel.h"
 #include "RecordStrings.h"
+#include "TestAirports.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -71,8 +72,8 @@ struct ViewModelHarness
         options.customLon = lon;
         options.initialMiles = miles;
         options.speedUnit = unit;
-        model = std::make_unique<RadarViewModel>(options, feed, clock, scheduler,
-                                                 [](const QString &) {});
+        model = std::make_unique<RadarViewModel>(options, feed, TestAirports::bundled(), clock,
+                                                 scheduler, [](const QString &) {});
         QCoreApplication::processEvents(); // lets the start-up task run
     }
 

@@ -1,9 +1,13 @@
 // The traffic simulator, end to end: real HTTP on 127.0.0.1, answers read by
 // Nimbrel's own parsers, and every fault produced as asked.
+#include "AdsbV2Parser.h"
 #include "FeedSimulator.h"
+#include "FlightDetailsParser.h"
 #include "FlightFeedService.h"
 #include "GeoMath.h"
+#include "GeolocationParsers.h"
 #include "RecordStrings.h"
+#include "ZoneFeedParser.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -140,7 +144,7 @@ void tst_FeedSim::adsbAnswersParseIntoThePlacedAircraft()
     }
     QVERIFY2(groundRecords > 0 && vehicleRecords > 0, "the answer must exercise Nimbrel's filters");
 
-    const auto parsed = FlightFeedService::parseADSBv2JSON(answer.body, parseNow);
+    const auto parsed = Feeds::parseADSBv2JSON(answer.body, parseNow);
     const double radiusMiles = radiusNm / GeoMath::statuteMilesToNauticalMiles;
     const auto placed =
         sim.traffic().aircraftNear(lat, lon, radiusMiles, simStart, [](const SimFlight &flight) {
@@ -200,7 +204,7 @@ void tst_FeedSim::zoneFeedHonoursBoundsAndCarriesRoutes()
             QCOMPARE(it.value().toArray().size(), 19);
     }
 
-    const auto parsed = FlightFeedService::parseFR24FeedJSON(answer.body, parseNow);
+    const auto parsed = Feeds::parseFR24FeedJSON(answer.body, parseNow);
     const auto placed = sim.traffic().aircraftInBox(north, south, west, east, simStart);
     QHash<QString, SimAircraftState> expected;
     int zoneOnly = 0, adsbOnly = 0, dropped = 0;
@@ -261,7 +265,7 @@ void tst_FeedSim::flightDetailsSendTheFlownTrailNewestFirst()
     QVERIFY(trail.at(0).toObject().value(u"ts").toInteger() >
             trail.at(1).toObject().value(u"ts").toInteger());
 
-    const auto details = FlightFeedService::parseFR24ClickhandlerJSON(answer.body);
+    const auto details = Feeds::parseFR24ClickhandlerJSON(answer.body);
     QVERIFY(details);
     QCOMPARE(details->originCode, QString::fromStdString(arrival->originCode));
     QCOMPARE(details->destinationCode, QString::fromStdString(arrival->destinationCode));
@@ -289,9 +293,9 @@ void tst_FeedSim::geolocationAnswersNameTheConfiguredCentre()
     const quint16 port = sim.start();
     QVERIFY(port != 0);
 
-    const auto whoIs = FlightFeedService::parseIPWhoIsJSON(fetch(port, "/").body);
-    const auto info = FlightFeedService::parseIPInfoJSON(fetch(port, "/json").body);
-    const auto geo = FlightFeedService::parseGeoJSJSON(fetch(port, "/v1/ip/geo.json").body);
+    const auto whoIs = Feeds::parseIPWhoIsJSON(fetch(port, "/").body);
+    const auto info = Feeds::parseIPInfoJSON(fetch(port, "/json").body);
+    const auto geo = Feeds::parseGeoJSJSON(fetch(port, "/v1/ip/geo.json").body);
     QVERIFY(whoIs && info && geo);
     QCOMPARE(whoIs->label, u"London, ENG"_qs);
     QCOMPARE(info->label, u"London, England"_qs);
@@ -319,10 +323,10 @@ void tst_FeedSim::sameSeedSameTrafficMovingAndChurning()
     QCOMPARE(third.answer(target).body, a);
 
     // Ten seconds later every aircraft has moved about as far as its speed says.
-    const auto before = FlightFeedService::parseADSBv2JSON(QByteArray::fromStdString(a), 0);
+    const auto before = Feeds::parseADSBv2JSON(QByteArray::fromStdString(a), 0);
     clock.time->store(simStart + 10);
     const auto after =
-        FlightFeedService::parseADSBv2JSON(QByteArray::fromStdString(first.answer(target).body), 0);
+        Feeds::parseADSBv2JSON(QByteArray::fromStdString(first.answer(target).body), 0);
     QHash<QString, LiveAircraftObservation> later;
     for (const auto &o : after)
         later.insert(o.id, o);
@@ -346,8 +350,8 @@ void tst_FeedSim::sameSeedSameTrafficMovingAndChurning()
     for (const auto &o : before)
         idsBefore.insert(o.id);
     clock.time->store(simStart + 2400);
-    for (const auto &o : FlightFeedService::parseADSBv2JSON(
-             QByteArray::fromStdString(first.answer(target).body), 0))
+    for (const auto &o :
+         Feeds::parseADSBv2JSON(QByteArray::fromStdString(first.answer(target).body), 0))
         idsLater.insert(o.id);
     QVERIFY(!idsLater.isEmpty());
     QVERIFY((idsBefore - idsLater).size() > idsBefore.size() / 2);
@@ -396,7 +400,7 @@ void tst_FeedSim::faultsAreProducedAsAsked()
     const Fetched other = fetch(port, "/api/v2/lat/51.4706/lon/-0.4619/dist/20");
     QVERIFY(other.ok);
     QCOMPARE(other.status, 200);
-    QVERIFY(!FlightFeedService::parseADSBv2JSON(other.body, parseNow).isEmpty());
+    QVERIFY(!Feeds::parseADSBv2JSON(other.body, parseNow).isEmpty());
 
     const auto kindValue = FaultPlan::faultKindFromName(kind);
     QVERIFY(kindValue);
@@ -416,7 +420,7 @@ void tst_FeedSim::faultsAreProducedAsAsked()
         const Fetched f = fetch(port, target);
         QVERIFY(f.ok);
         QCOMPARE(f.status, 200);
-        QVERIFY(FlightFeedService::parseADSBv2JSON(f.body, parseNow).isEmpty());
+        QVERIFY(Feeds::parseADSBv2JSON(f.body, parseNow).isEmpty());
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(f.body, &error);
         QVERIFY(doc.isObject() == false);
@@ -435,7 +439,7 @@ void tst_FeedSim::faultsAreProducedAsAsked()
         QVERIFY(f.ok);
         QCOMPARE(f.status, 200);
         QVERIFY(timer.elapsed() >= 1400);
-        QVERIFY(!FlightFeedService::parseADSBv2JSON(f.body, parseNow).isEmpty());
+        QVERIFY(!Feeds::parseADSBv2JSON(f.body, parseNow).isEmpty());
         break;
     }
     case FaultKind::slowDrip: {
@@ -454,8 +458,7 @@ void tst_FeedSim::faultsAreProducedAsAsked()
         QCOMPARE(result->status, 200);
         QVERIFY(timer.elapsed() >= 1400);
         QVERIFY(pieces >= 4);
-        QVERIFY(!FlightFeedService::parseADSBv2JSON(QByteArray::fromStdString(body), parseNow)
-                     .isEmpty());
+        QVERIFY(!Feeds::parseADSBv2JSON(QByteArray::fromStdString(body), parseNow).isEmpty());
         break;
     }
     case FaultKind::oversized: {
@@ -507,8 +510,7 @@ void tst_FeedSim::largeAnswersStayFast()
     timer.start();
     const HttpAnswer answer = sim.answer(target);
     const qint64 micros = timer.nsecsElapsed() / 1000;
-    const auto parsed =
-        FlightFeedService::parseADSBv2JSON(QByteArray::fromStdString(answer.body), 0);
+    const auto parsed = Feeds::parseADSBv2JSON(QByteArray::fromStdString(answer.body), 0);
     qInfo("ADS-B answer with %lld aircraft (%zu bytes) built in %lld us",
           static_cast<long long>(parsed.size()), answer.body.size(),
           static_cast<long long>(micros));

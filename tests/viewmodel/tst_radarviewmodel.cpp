@@ -91,6 +91,13 @@ public:
     QList<std::shared_ptr<QPromise<LocationPoint>>> locations;
 };
 
+// The airports of this test: a small table written in initTestCase.
+AirportDatabase &testAirports()
+{
+    static AirportDatabase database{AirportFileLocations{}};
+    return database;
+}
+
 RadarCLIOptions coordinateOptions(double lat = 37.3394, double lon = -121.895, double miles = 30)
 {
     RadarCLIOptions options;
@@ -106,7 +113,7 @@ struct Harness
 {
     explicit Harness(const RadarCLIOptions &options = coordinateOptions())
     {
-        vm = std::make_unique<RadarViewModel>(options, feed, clock, scheduler,
+        vm = std::make_unique<RadarViewModel>(options, feed, testAirports(), clock, scheduler,
                                               [this](const QString &line) { lines.append(line); });
     }
     // Lets the start-up task run and answers its poll with `observations`.
@@ -233,8 +240,8 @@ void tst_RadarViewModel::initTestCase()
                "2\tXNC\tKXNC\tNocity Field\t\tUS\t36.5\t-120.5\t100\t\n"
                "3\tRHV\tKRHV\tReid-Hillview Airport\tSan Jose\tUS\t37.3329\t-121.8198\t135\t130\n");
     file.close();
-    AirportDatabase::shared().loadBundledAirports(path);
-    QVERIFY(AirportDatabase::shared().lookup(QStringLiteral("SJC")).has_value());
+    testAirports().loadBundledAirports(path);
+    QVERIFY(testAirports().lookup(QStringLiteral("SJC")).has_value());
 }
 
 void tst_RadarViewModel::sidebarFilter_data()

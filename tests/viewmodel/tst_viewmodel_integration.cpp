@@ -1,6 +1,7 @@
 #include "FeedEndpoints.h"
 #include "FlightFeedService.h"
 #include "RadarViewModel.h"
+#include "TestAirports.h"
 #include "TestPaths.h"
 
 #include <QJsonArray>
@@ -89,7 +90,7 @@ void tst_ViewModelIntegration::aircraftAppearAndMove()
     options.customLat = 51.47;
     options.customLon = -0.45;
     options.initialMiles = 25;
-    RadarViewModel vm(options, feed, clock, scheduler,
+    RadarViewModel vm(options, feed, TestAirports::bundled(), clock, scheduler,
                       [&lines](const QString &line) { lines.append(line); });
     QCOMPARE(vm.feedStatus(), u"Connecting..."_qs);
 

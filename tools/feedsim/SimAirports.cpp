@@ -193,9 +193,10 @@ std::vector<AirportRecord> buildTable()
 
 std::vector<AirportRecord> loadTable()
 {
-    // The table this process has loaded (the copy compiled into the core,
-    // unless a file was found first), else the built-in list.
-    const auto &rows = AirportDatabase::shared().allAirports();
+    // The table this process finds (the copy compiled into the core, unless
+    // a file was found first), else the built-in list.
+    const AirportDatabase found;
+    const auto &rows = found.allAirports();
     if (!rows.isEmpty())
         return std::vector<AirportRecord>(rows.begin(), rows.end());
     return buildTable();

@@ -1,8 +1,5 @@
-// The pure half of the live poll: how far the sources are asked, how the two
-// lists become one observation per aircraft, and the label naming the sources
-// that answered.
+#include "LiveAircraftMerge.h"
 
-#include "FlightFeedService.h"
 #include "GeoMath.h"
 
 #include <QHash>
@@ -68,10 +65,10 @@ private:
 
 } // namespace
 
-QList<LiveAircraftObservation>
-FlightFeedService::mergeFeeds(const QList<LiveAircraftObservation> &fr24,
-                              const QList<LiveAircraftObservation> &adsb, double centerLat,
-                              double centerLon, double maxMiles)
+QList<LiveAircraftObservation> Feeds::mergeFeeds(const QList<LiveAircraftObservation> &fr24,
+                                                 const QList<LiveAircraftObservation> &adsb,
+                                                 double centerLat, double centerLon,
+                                                 double maxMiles)
 {
     const auto inRange = [&](const LiveAircraftObservation &obs) {
         return GeoMath::distanceMiles(centerLat, centerLon, obs.lat, obs.lon) <= maxMiles;
@@ -99,8 +96,8 @@ FlightFeedService::mergeFeeds(const QList<LiveAircraftObservation> &fr24,
     return store.take();
 }
 
-LiveAircraftObservation FlightFeedService::fuseObservation(const LiveAircraftObservation &adsb,
-                                                           const LiveAircraftObservation &fr24)
+LiveAircraftObservation Feeds::fuseObservation(const LiveAircraftObservation &adsb,
+                                               const LiveAircraftObservation &fr24)
 {
     LiveAircraftObservation fused;
     fused.id = adsb.id;
@@ -125,7 +122,7 @@ LiveAircraftObservation FlightFeedService::fuseObservation(const LiveAircraftObs
     return fused;
 }
 
-QString FlightFeedService::sourceLabel(bool fr24Answered, bool adsbAnswered)
+QString Feeds::sourceLabel(bool fr24Answered, bool adsbAnswered)
 {
     if (fr24Answered && adsbAnswered)
         return QStringLiteral("FR24 + ADS-B Live");
@@ -136,39 +133,12 @@ QString FlightFeedService::sourceLabel(bool fr24Answered, bool adsbAnswered)
     return QStringLiteral("Scanning...");
 }
 
-double FlightFeedService::liveQueryMiles(double radiusMiles)
+double Feeds::liveQueryMiles(double radiusMiles)
 {
     return std::clamp(radiusMiles * 1.14, 6.0, 265.0);
 }
 
-double FlightFeedService::liveMaxMiles(double radiusMiles)
+double Feeds::liveMaxMiles(double radiusMiles)
 {
     return radiusMiles * 1.12;
-}
-
-int FlightFeedService::adsbRadiusNm(double queryMiles)
-{
-    const double nm = std::ceil(queryMiles * GeoMath::statuteMilesToNauticalMiles);
-    // A non-finite radius is outside the contract; keep the conversion defined anyway.
-    if (std::isnan(nm) || nm < 8)
-        return 8;
-    if (nm > 250)
-        return 250;
-    return int(nm);
-}
-
-QList<GeoMath::BoundingBox> FlightFeedService::zoneTiles(double centerLat, double centerLon,
-                                                         double queryMiles)
-{
-    const GeoMath::BoundingBox box = GeoMath::boundingBox(centerLat, centerLon, queryMiles);
-    if (!(queryMiles > 55))
-        return {box};
-    const double midLat = (box.north + box.south) / 2;
-    const double midLon = (box.west + box.east) / 2;
-    return {
-        {box.north, midLat, box.west, midLon},
-        {box.north, midLat, midLon, box.east},
-        {midLat, box.south, box.west, midLon},
-        {midLat, box.south, midLon, box.east},
-    };
 }
