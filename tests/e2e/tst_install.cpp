@@ -112,6 +112,7 @@ void tst_Install::installTree_data()
     QTest::newRow("manual page") << u"share/man/man1/nimbrel.1"_qs;
     QTest::newRow("airport table") << u"share/nimbrel/airports.tsv"_qs;
     QTest::newRow("airport licence") << u"share/nimbrel/AIRPORTS-LICENSE.md"_qs;
+    QTest::newRow("map licence") << u"share/nimbrel/GEOMAP-LICENSE.md"_qs;
     QTest::newRow("copyright") << u"share/doc/nimbrel/copyright"_qs;
 }
 
