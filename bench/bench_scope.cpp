@@ -233,6 +233,41 @@ void BM_ScopeFrameRatio(benchmark::State &state)
     state.counters["tags"] = canvas.lastFrameStats().ordinaryTags;
 }
 
+// The glyphs alone: every aircraft's glyph composited through the cache onto
+// a cleared canvas, against the floor of one 32 x 32 blit per aircraft, in
+// one loop. Arguments: aircraft and device pixel ratio.
+void BM_GlyphCompositing(benchmark::State &state)
+{
+    Fixture fixture = makeFixture(int(state.range(0)));
+    QImage target = canvasImage(double(state.range(1)));
+    GlyphCache cache;
+    const auto drawAll = [&] {
+        target.fill(RadarPalette::windowBg);
+        QPainter painter(&target);
+        qsizetype i = 0;
+        for (const PositionedAircraft &entry : fixture.scene.visible) {
+            const SmoothedAircraft &a = entry.aircraft;
+            cache.draw(painter, a.silhouette, fixture.positions[i++], a.renderTrackDeg,
+                       a.rotorPhase, 0.72, RadarPalette::fr24Gold, RadarPalette::iconStroke);
+        }
+    };
+    drawAll();
+    double glyphTotal = 0;
+    double floorTotal = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        drawAll();
+        glyphTotal +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        floorTotal += floorMilliseconds(fixture.positions, target, 1);
+    }
+    const double n = double(state.iterations());
+    state.counters["glyphs_ms"] = glyphTotal / n;
+    state.counters["floor_ms"] = floorTotal / n;
+    state.counters["ratio"] = glyphTotal / floorTotal;
+}
+
 void BM_ScopeMapOnly(benchmark::State &state)
 {
     // The part of every frame that does not depend on the aircraft: the map
@@ -294,6 +329,10 @@ BENCHMARK(BM_ScopeFrame)
 BENCHMARK(BM_ScopeFrameRatio)
     ->ArgNames({"aircraft", "dpr", "live"})
     ->ArgsProduct({{100, 500, 1500, 10000}, {1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlyphCompositing)
+    ->ArgNames({"aircraft", "dpr"})
+    ->ArgsProduct({{100, 500, 1500}, {1, 2}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScopeMapOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScopeColdFrame)->Arg(1500)->Unit(benchmark::kMillisecond)->Iterations(3);
