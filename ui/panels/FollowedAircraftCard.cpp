@@ -32,6 +32,18 @@ struct FollowedAircraftCard::Fonts
         arrow, figureLabel, figureValue, figureSub, metaLabel, metaValue;
 };
 
+// One step of the card's picture, in painting order.
+struct FollowedAircraftCard::Mark
+{
+    enum Kind { box, text } kind = text;
+    QRectF rect; // a box's rectangle; a text's top-left corner
+    double radius = 0;
+    const QFont *font = nullptr;
+    QColor color;
+    QString line;
+    double maxWidth = -1;
+};
+
 namespace {
 
 double lineHeight(const QFont &font)
@@ -42,23 +54,6 @@ double lineHeight(const QFont &font)
 double widthOf(const QFont &font, const QString &text)
 {
     return PanelStyle::textWidth(font, text);
-}
-
-// Draws one line with its top-left at (x, y) when painting; elided to maxWidth.
-void text(QPainter *painter, const QFont &font, const QColor &color, double x, double y,
-          const QString &line, double maxWidth = -1)
-{
-    if (!painter)
-        return;
-    painter->setFont(font);
-    painter->setPen(color);
-    PanelStyle::drawLine(*painter, QPointF(x, y), line, maxWidth);
-}
-
-void box(QPainter *painter, const QRectF &rect, double radius, const QColor &color)
-{
-    if (painter)
-        PanelStyle::fillRoundedRect(*painter, rect, radius, color);
 }
 
 } // namespace
@@ -84,7 +79,7 @@ FollowedAircraftCard::FollowedAircraftCard(RadarViewModel &model, QWidget *paren
     connect(&m_model, &RadarViewModel::lockCameraToFollowedChanged, this,
             &FollowedAircraftCard::syncLock);
     syncLock();
-    m_height = int(std::ceil(layOut(nullptr)));
+    m_height = int(std::ceil(m_layoutHeight));
     setFixedHeight(m_height);
 }
 
@@ -97,7 +92,7 @@ void FollowedAircraftCard::syncLock()
     m_lockButton->setLook({m_fonts->button,
                            locked ? RadarPalette::windowBg : RadarPalette::textPrimary,
                            locked ? RadarPalette::fr24Gold : RadarPalette::white(0.08), 4, 7, 4});
-    layOut(nullptr);
+    layOut();
 }
 
 void FollowedAircraftCard::setAircraft(const PositionedAircraft &entry)
@@ -108,8 +103,9 @@ void FollowedAircraftCard::setAircraft(const PositionedAircraft &entry)
         return;
     const bool reshaped = !content.sameShape(m_content);
     m_content = std::move(content);
+    layOut();
     if (reshaped) {
-        const int height = int(std::ceil(layOut(nullptr)));
+        const int height = int(std::ceil(m_layoutHeight));
         if (height != m_height) {
             m_height = height;
             setFixedHeight(height);
@@ -126,7 +122,7 @@ QSize FollowedAircraftCard::sizeHint() const
 void FollowedAircraftCard::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    layOut(nullptr);
+    layOut();
 }
 
 void FollowedAircraftCard::paintEvent(QPaintEvent *)
@@ -135,11 +131,29 @@ void FollowedAircraftCard::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.fillRect(rect(), RadarPalette::withOpacity(RadarPalette::windowBg, 0.65));
-    layOut(&painter);
+    for (const Mark &mark : m_marks) {
+        if (mark.kind == Mark::box) {
+            PanelStyle::fillRoundedRect(painter, mark.rect, mark.radius, mark.color);
+            continue;
+        }
+        painter.setFont(*mark.font);
+        painter.setPen(mark.color);
+        PanelStyle::drawLine(painter, mark.rect.topLeft(), mark.line, mark.maxWidth);
+    }
 }
 
-double FollowedAircraftCard::layOut(QPainter *p)
+void FollowedAircraftCard::layOut()
 {
+    std::vector<Mark> &marks = m_marks;
+    marks.clear();
+    const auto box = [&](const QRectF &rect, double radius, const QColor &color) {
+        marks.push_back(Mark{Mark::box, rect, radius, nullptr, color, QString(), -1});
+    };
+    // One line with its top-left at (x, y), elided to maxWidth.
+    const auto text = [&](const QFont &font, const QColor &color, double x, double y,
+                          const QString &line, double maxWidth = -1) {
+        marks.push_back(Mark{Mark::text, QRectF(x, y, 0, 0), 0, &font, color, line, maxWidth});
+    };
     const Fonts &f = *m_fonts;
     const FollowedCardContent &c = m_content;
     const double left = padding;
@@ -160,19 +174,19 @@ double FollowedAircraftCard::layOut(QPainter *p)
     const QString tracking = QStringLiteral("TRACKING");
     const QRectF badge(left, y, widthOf(f.badge, tracking) + 10, lineHeight(f.badge) + 3);
     const double badgeRowHeight = std::max(badge.height(), lineHeight(f.helicopter));
-    box(p, badge.translated(0, (badgeRowHeight - badge.height()) / 2), 3,
+    box(badge.translated(0, (badgeRowHeight - badge.height()) / 2), 3,
         RadarPalette::withOpacity(RadarPalette::fr24Selected, 0.16));
-    text(p, f.badge, RadarPalette::fr24Selected, left + 5,
+    text(f.badge, RadarPalette::fr24Selected, left + 5,
          y + (badgeRowHeight - lineHeight(f.badge)) / 2, tracking);
     if (c.isHelicopter)
-        text(p, f.helicopter, RadarPalette::fr24Gold, badge.right() + 6,
+        text(f.helicopter, RadarPalette::fr24Gold, badge.right() + 6,
              y + (badgeRowHeight - lineHeight(f.helicopter)) / 2, QStringLiteral("HELICOPTER"));
     double leftY = y + badgeRowHeight + 2;
-    text(p, f.title, RadarPalette::textPrimary, left, leftY, c.title, headerTextWidth);
+    text(f.title, RadarPalette::textPrimary, left, leftY, c.title, headerTextWidth);
     leftY += lineHeight(f.title);
     if (!c.operatorName.isEmpty()) {
         leftY += 2;
-        text(p, f.operatorName, RadarPalette::textSecond, left, leftY, c.operatorName,
+        text(f.operatorName, RadarPalette::textSecond, left, leftY, c.operatorName,
              headerTextWidth);
         leftY += lineHeight(f.operatorName);
     }
@@ -183,9 +197,9 @@ double FollowedAircraftCard::layOut(QPainter *p)
     {
         const double lineH = std::max(lineHeight(f.model), lineHeight(f.typeCode));
         const double typeWidth = widthOf(f.typeCode, c.typeCode);
-        text(p, f.typeCode, RadarPalette::fr24Gold, right - typeWidth,
+        text(f.typeCode, RadarPalette::fr24Gold, right - typeWidth,
              y + (lineH - lineHeight(f.typeCode)) / 2, c.typeCode);
-        text(p, f.model, RadarPalette::textPrimary, left, y + (lineH - lineHeight(f.model)) / 2,
+        text(f.model, RadarPalette::textPrimary, left, y + (lineH - lineHeight(f.model)) / 2,
              c.model, std::max(0.0, inner - typeWidth - 12));
         y += lineH;
     }
@@ -202,24 +216,24 @@ double FollowedAircraftCard::layOut(QPainter *p)
         const double contentH = std::max(
             {stackHeight(c.originName), stackHeight(c.destinationName), lineHeight(f.arrow)});
         const QRectF routeBox(left, y, inner, contentH + 16);
-        box(p, routeBox, 6, RadarPalette::cardBg);
+        box(routeBox, 6, RadarPalette::cardBg);
         const double top = y + 8;
         const auto side = [&](const QString &code, const QString &name, bool leading) {
             const double h = stackHeight(name);
             double sy = top + (contentH - h) / 2;
             const double codeWidth = std::min(sideWidth, widthOf(f.routeCode, code));
-            text(p, f.routeCode, RadarPalette::textPrimary,
-                 leading ? left + 8 : right - 8 - codeWidth, sy, code, sideWidth);
+            text(f.routeCode, RadarPalette::textPrimary, leading ? left + 8 : right - 8 - codeWidth,
+                 sy, code, sideWidth);
             if (!name.isEmpty()) {
                 sy += lineHeight(f.routeCode) + 1;
                 const double nameWidth = std::min(sideWidth, widthOf(f.routeName, name));
-                text(p, f.routeName, RadarPalette::textSecond,
+                text(f.routeName, RadarPalette::textSecond,
                      leading ? left + 8 : right - 8 - nameWidth, sy, name, sideWidth);
             }
         };
         side(c.originText, c.originName, true);
         side(c.destinationText, c.destinationName, false);
-        text(p, f.arrow, RadarPalette::textMuted, left + (inner - arrowWidth) / 2,
+        text(f.arrow, RadarPalette::textMuted, left + (inner - arrowWidth) / 2,
              top + (contentH - lineHeight(f.arrow)) / 2, arrow);
         y = routeBox.bottom();
     }
@@ -232,14 +246,14 @@ double FollowedAircraftCard::layOut(QPainter *p)
                                  2 + lineHeight(f.figureSub);
         const auto figure = [&](double x, const QString &label, const QString &value,
                                 const QString &sub) {
-            box(p, QRectF(x, y, boxWidth, boxHeight), 6, RadarPalette::cardBg);
+            box(QRectF(x, y, boxWidth, boxHeight), 6, RadarPalette::cardBg);
             double fy = y + 8;
             const double w = boxWidth - 16;
-            text(p, f.figureLabel, RadarPalette::textMuted, x + 8, fy, label, w);
+            text(f.figureLabel, RadarPalette::textMuted, x + 8, fy, label, w);
             fy += lineHeight(f.figureLabel) + 2;
-            text(p, f.figureValue, RadarPalette::textPrimary, x + 8, fy, value, w);
+            text(f.figureValue, RadarPalette::textPrimary, x + 8, fy, value, w);
             fy += lineHeight(f.figureValue) + 2;
-            text(p, f.figureSub, RadarPalette::textSecond, x + 8, fy, sub, w);
+            text(f.figureSub, RadarPalette::textSecond, x + 8, fy, sub, w);
         };
         figure(left, QStringLiteral("ALTITUDE"), c.altitudeValue, c.altitudeSubline);
         figure(left + boxWidth + 8, QStringLiteral("GROUND SPEED"), c.speedValue, c.speedSubline);
@@ -253,12 +267,12 @@ double FollowedAircraftCard::layOut(QPainter *p)
         for (const FollowedCardContent::MetaItem &item : c.facts) {
             const double w =
                 std::max(widthOf(f.metaLabel, item.label), widthOf(f.metaValue, item.value));
-            text(p, f.metaLabel, RadarPalette::textMuted, x, y, item.label);
-            text(p, f.metaValue, RadarPalette::textSecond, x, y + lineHeight(f.metaLabel) + 1,
+            text(f.metaLabel, RadarPalette::textMuted, x, y, item.label);
+            text(f.metaValue, RadarPalette::textSecond, x, y + lineHeight(f.metaLabel) + 1,
                  item.value);
             x += w + 10;
         }
         y += lineHeight(f.metaLabel) + 1 + lineHeight(f.metaValue);
     }
-    return y + padding;
+    m_layoutHeight = y + padding;
 }

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class ChipButton;
 class RadarViewModel;
@@ -36,10 +37,12 @@ protected:
 
 private:
     struct Fonts;
+    struct Mark;
 
-    // Lays the card out for the current width; paints too when `painter` is
-    // given. Places the two buttons and returns the card's height.
-    double layOut(QPainter *painter);
+    // Lays the card out for the current width and content: places the two
+    // buttons, works out what to paint where and the height the card needs.
+    // Runs on every change of size or content; painting only reads the result.
+    void layOut();
     void syncLock();
 
     RadarViewModel &m_model;
@@ -48,4 +51,6 @@ private:
     ChipButton *m_lockButton = nullptr;
     ChipButton *m_unfollowButton = nullptr;
     int m_height = 0;
+    std::vector<Mark> m_marks; // what to paint, in order
+    double m_layoutHeight = 0;
 };
