@@ -76,18 +76,7 @@ void NimbrelAppDelegate::applicationDidFinishLaunching()
 
     // The dark appearance: the window's own palette, inherited by every view
     // that does not set its colours itself.
-    QPalette dark = window->palette();
-    dark.setColor(QPalette::Window, windowBackground());
-    dark.setColor(QPalette::Base, RadarPalette::cardBg);
-    dark.setColor(QPalette::AlternateBase, RadarPalette::panelBg);
-    dark.setColor(QPalette::WindowText, RadarPalette::textPrimary);
-    dark.setColor(QPalette::Text, RadarPalette::textPrimary);
-    dark.setColor(QPalette::PlaceholderText, RadarPalette::textMuted);
-    dark.setColor(QPalette::Button, RadarPalette::cardBg);
-    dark.setColor(QPalette::ButtonText, RadarPalette::textPrimary);
-    dark.setColor(QPalette::ToolTipBase, RadarPalette::cardBg);
-    dark.setColor(QPalette::ToolTipText, RadarPalette::textPrimary);
-    window->setPalette(dark);
+    window->setPalette(RadarPalette::darkPalette(window->palette()));
     window->setAutoFillBackground(true);
 
     if (const QScreen *screen = window->screen()) {

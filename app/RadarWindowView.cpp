@@ -17,14 +17,7 @@ RadarWindowView::RadarWindowView(RadarViewModel &model, QWidget *parent)
 {
     setObjectName(QStringLiteral("radarWindowView"));
     setAutoFillBackground(true);
-    QPalette dark = palette();
-    dark.setColor(QPalette::Window, RadarPalette::windowBg);
-    dark.setColor(QPalette::Base, RadarPalette::windowBg);
-    dark.setColor(QPalette::WindowText, RadarPalette::textPrimary);
-    dark.setColor(QPalette::Text, RadarPalette::textPrimary);
-    dark.setColor(QPalette::Button, RadarPalette::cardBg);
-    dark.setColor(QPalette::ButtonText, RadarPalette::textPrimary);
-    setPalette(dark);
+    setPalette(RadarPalette::darkPalette(palette()));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

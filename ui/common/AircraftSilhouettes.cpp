@@ -1,5 +1,6 @@
 #include "AircraftSilhouettes.h"
 
+#include "GeoMath.h"
 #include "RadarPalette.h"
 
 #include <QPainter>
@@ -10,8 +11,6 @@
 namespace AircraftSilhouettes {
 
 namespace {
-
-constexpr double degreesToRadians = 0.017453292519943295;
 
 // A rounded rectangle running clockwise on the screen, like the outlines, so
 // that a pod overlapping a wing is painted under the non-zero rule. The
@@ -321,7 +320,7 @@ void drawRotor(QPainter &painter, double rotorPhase, const QColor &fillColor,
                const QColor &strokeColor)
 {
     const QTransform saved = painter.transform();
-    painter.rotate(rotorPhase / degreesToRadians);
+    painter.rotate(rotorPhase / GeoMath::radiansPerDegree);
     QPainterPath blades;
     blades.setFillRule(Qt::WindingFill);
     addRoundedRect(blades, -9.3, -0.62, 18.6, 1.24, 0.5);

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,6 +27,30 @@ QFont font(double size, QFont::Weight weight, bool monospaced, double logicalDpi
 QFont font(const QPaintDevice *device, double size, QFont::Weight weight, bool monospaced)
 {
     return font(size, weight, monospaced, device ? device->logicalDpiY() : 96.0);
+}
+
+void setColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, color);
+    widget->setPalette(palette);
+}
+
+void fillBackground(QWidget *widget, const QColor &color)
+{
+    widget->setAutoFillBackground(true);
+    setColor(widget, QPalette::Window, color);
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &text, const QFont &font, const QColor &color,
+                  const QString &objectName)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(font);
+    setColor(label, QPalette::WindowText, color);
+    label->setTextFormat(Qt::PlainText);
+    label->setObjectName(objectName);
+    return label;
 }
 
 void fillRoundedRect(QPainter &painter, const QRectF &rect, double radius, const QColor &color)

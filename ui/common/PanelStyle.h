@@ -2,11 +2,14 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QRectF>
 #include <QString>
 
+class QLabel;
 class QPaintDevice;
 class QPainter;
+class QWidget;
 
 // Fonts at their design sizes and small drawing helpers shared by the scope
 // and the panels. Sizes are logical pixels: a font of size 12 is 12 logical
@@ -18,6 +21,14 @@ namespace PanelStyle {
 QFont font(double size, QFont::Weight weight, bool monospaced = false, double logicalDpi = 96.0);
 // The same, for the logical DPI of `device` (a widget, an image; 96 without one).
 QFont font(const QPaintDevice *device, double size, QFont::Weight weight, bool monospaced = false);
+
+// Sets one colour of a widget's palette; the others stay inherited.
+void setColor(QWidget *widget, QPalette::ColorRole role, const QColor &color);
+// A widget that fills its background with `color`.
+void fillBackground(QWidget *widget, const QColor &color);
+// A plain-text label in `font` and `color`.
+QLabel *makeLabel(QWidget *parent, const QString &text, const QFont &font, const QColor &color,
+                  const QString &objectName = {});
 
 // A rounded rectangle filled with `color`; nothing for a transparent colour.
 void fillRoundedRect(QPainter &painter, const QRectF &rect, double radius, const QColor &color);

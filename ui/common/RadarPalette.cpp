@@ -26,4 +26,19 @@ QColor trailColor(double altitudeFt)
     return rgbF(0.58, 0.38, 0.98);
 }
 
+QPalette darkPalette(QPalette base)
+{
+    base.setColor(QPalette::Window, windowBg);
+    base.setColor(QPalette::Base, windowBg);
+    base.setColor(QPalette::AlternateBase, panelBg);
+    base.setColor(QPalette::WindowText, textPrimary);
+    base.setColor(QPalette::Text, textPrimary);
+    base.setColor(QPalette::PlaceholderText, textMuted);
+    base.setColor(QPalette::Button, cardBg);
+    base.setColor(QPalette::ButtonText, textPrimary);
+    base.setColor(QPalette::ToolTipBase, cardBg);
+    base.setColor(QPalette::ToolTipText, textPrimary);
+    return base;
+}
+
 } // namespace RadarPalette

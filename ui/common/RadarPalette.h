@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 
 // Every colour of the window. The constants are constant-initialised sRGB
 // colours, so they are identical on every read and safe from any thread.
@@ -65,5 +66,9 @@ QColor withOpacity(const QColor &color, double factor);
 // The colour of a trail segment flown at `altitudeFt`, in six fixed bands.
 // Bounds belong to the band above; NaN fails every test and lands in the top band.
 QColor trailColor(double altitudeFt);
+
+// The window's dark appearance: `base` with every role the widgets read
+// taken from the colours above.
+QPalette darkPalette(QPalette base);
 
 } // namespace RadarPalette

@@ -20,10 +20,7 @@ SidebarFilterTabs::SidebarFilterTabs(RadarViewModel &model, QWidget *parent)
 {
     setObjectName(QStringLiteral("filterTabs"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, RadarPalette::panelBg);
-    setPalette(background);
+    PanelStyle::fillBackground(this, RadarPalette::panelBg);
     const auto repaint = [this] { update(); };
     connect(&m_model, &RadarViewModel::sidebarFilterChanged, this, repaint);
     connect(&m_model, &RadarViewModel::nearbyAirportsChanged, this, repaint);

@@ -1,6 +1,7 @@
 #include "SidebarList.h"
 
 #include "GeoMath.h"
+#include "PanelStyle.h"
 #include "PanelText.h"
 #include "RadarPalette.h"
 #include "RadarViewModel.h"
@@ -19,10 +20,8 @@ SidebarList::SidebarList(RadarViewModel &model, QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, RadarPalette::panelBg);
-    background.setColor(QPalette::Base, RadarPalette::panelBg);
-    setPalette(background);
+    PanelStyle::setColor(this, QPalette::Window, RadarPalette::panelBg);
+    PanelStyle::setColor(this, QPalette::Base, RadarPalette::panelBg);
 
     const auto rowsChanged = [this] {
         rebuildRows();

@@ -52,6 +52,26 @@ void drawText(QPainter &painter, const SidebarRowFonts::Font &font, const QColor
     painter.drawText(QPointF(left, top + font.ascent), shown);
 }
 
+// One of two stacked lines: where it starts and how wide it may be.
+struct StackedLine
+{
+    const SidebarRowFonts::Font &font;
+    QColor color;
+    double left = 0;
+    QString text;
+    double maxWidth = -1;
+};
+
+// Two lines, `lineSpacing` apart, the pair vertically centred on `midY`.
+void drawStacked(QPainter &painter, double midY, const StackedLine &upper, const StackedLine &lower)
+{
+    const double height = upper.font.height + lineSpacing + lower.font.height;
+    const double top = midY - height / 2;
+    drawText(painter, upper.font, upper.color, upper.left, top, upper.text, upper.maxWidth);
+    drawText(painter, lower.font, lower.color, lower.left, top + upper.font.height + lineSpacing,
+             lower.text, lower.maxWidth);
+}
+
 // The row's rounded background and the content box inside its paddings.
 QRectF paintBackground(QPainter &painter, const QRectF &rowRect, const QColor &fill)
 {
@@ -92,12 +112,11 @@ void paintAircraftRow(QPainter &painter, const QRectF &rowRect, const Positioned
     const double altitudeWidth = fonts.altitude.metrics.horizontalAdvance(readout.altitudeText);
     const double speedWidth = fonts.speed.metrics.horizontalAdvance(readout.speedText);
     const double trailingWidth = std::max(altitudeWidth, speedWidth);
-    const double trailingHeight = fonts.altitude.height + lineSpacing + fonts.speed.height;
-    const double trailingTop = midY - trailingHeight / 2;
-    drawText(painter, fonts.altitude, RadarPalette::textPrimary, content.right() - altitudeWidth,
-             trailingTop, readout.altitudeText);
-    drawText(painter, fonts.speed, RadarPalette::textSecond, content.right() - speedWidth,
-             trailingTop + fonts.altitude.height + lineSpacing, readout.speedText);
+    drawStacked(
+        painter, midY,
+        {fonts.altitude, RadarPalette::textPrimary, content.right() - altitudeWidth,
+         readout.altitudeText},
+        {fonts.speed, RadarPalette::textSecond, content.right() - speedWidth, readout.speedText});
 
     // 2. Model and badge, leading-aligned, up to the minimum gap.
     const double textLeft = content.left() + iconSize + itemSpacing;
@@ -161,13 +180,11 @@ void paintAirportRow(QPainter &painter, const QRectF &rowRect, const NearbyAirpo
     const double textLeft = content.left() + airportCodeWidth + itemSpacing;
     const double textWidth =
         content.right() - distanceWidth - itemSpacing - minimumGap - itemSpacing - textLeft;
-    const double stackHeight = fonts.airportName.height + lineSpacing + fonts.airportSub.height;
-    const double top = midY - stackHeight / 2;
-    drawText(painter, fonts.airportName, RadarPalette::textPrimary, textLeft, top,
-             airport.airport.name, textWidth);
-    drawText(painter, fonts.airportSub, RadarPalette::textMuted, textLeft,
-             top + fonts.airportName.height + lineSpacing,
-             PanelText::airportSecondLine(airport.airport), textWidth);
+    drawStacked(
+        painter, midY,
+        {fonts.airportName, RadarPalette::textPrimary, textLeft, airport.airport.name, textWidth},
+        {fonts.airportSub, RadarPalette::textMuted, textLeft,
+         PanelText::airportSecondLine(airport.airport), textWidth});
 }
 
 } // namespace SidebarRows

@@ -38,18 +38,7 @@ protected:
     }
 };
 
-QLabel *makeLabel(QWidget *parent, const QString &text, const QFont &font, const QColor &color,
-                  const QString &objectName = {})
-{
-    auto *label = new QLabel(text, parent);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->setTextFormat(Qt::PlainText);
-    label->setObjectName(objectName);
-    return label;
-}
+using PanelStyle::makeLabel;
 
 ChipButton::Look presetLook(const QWidget *widget, bool active)
 {
@@ -77,10 +66,7 @@ TopControlBar::TopControlBar(RadarViewModel &model, QWidget *parent)
     : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("topControlBar"));
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, RadarPalette::panelBg);
-    setPalette(background);
+    PanelStyle::fillBackground(this, RadarPalette::panelBg);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto *row = new QHBoxLayout(this);
@@ -135,9 +121,7 @@ TopControlBar::TopControlBar(RadarViewModel &model, QWidget *parent)
     m_slider->setPageStep(10 * PanelText::sliderPositionsPerMile);
     m_slider->setFixedWidth(sliderWidth);
     m_slider->setFocusPolicy(Qt::NoFocus);
-    QPalette tint = m_slider->palette();
-    tint.setColor(QPalette::Highlight, RadarPalette::fr24Gold);
-    m_slider->setPalette(tint);
+    PanelStyle::setColor(m_slider, QPalette::Highlight, RadarPalette::fr24Gold);
     // Programmatic updates are blocked, so this sees only the user's movements,
     // each of which assigns the radius.
     connect(m_slider, &QSlider::valueChanged, this,
@@ -227,9 +211,7 @@ QWidget *TopControlBar::buildLocationEditor()
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: none; "
                                           "border-radius: 5px; padding: 3px 7px; }")
                                .arg(rgba(RadarPalette::cardBg), rgba(RadarPalette::textPrimary)));
-    QPalette fieldPalette = m_field->palette();
-    fieldPalette.setColor(QPalette::PlaceholderText, RadarPalette::textMuted);
-    m_field->setPalette(fieldPalette);
+    PanelStyle::setColor(m_field, QPalette::PlaceholderText, RadarPalette::textMuted);
     connect(m_field, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_model.setLocationInput(text); });
     connect(m_field, &QLineEdit::returnPressed, this, &TopControlBar::submitLocation);

@@ -2,6 +2,7 @@
 
 #include "AircraftSilhouettes.h"
 #include "DevicePixels.h"
+#include "GeoMath.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -10,8 +11,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double degreesToRadians = 0.017453292519943295;
 
 // An angle in degrees folded into [0, period).
 double folded(double degrees, double period)
@@ -70,7 +69,7 @@ const GlyphCache::Entry &GlyphCache::image(const Key &key, AircraftSilhouette si
         if (rotor) {
             painter.scale(scale, scale);
             AircraftSilhouettes::drawRotor(
-                painter, key.angleBucket * rotorStepDeg * degreesToRadians, fill, stroke);
+                painter, key.angleBucket * rotorStepDeg * GeoMath::radiansPerDegree, fill, stroke);
         } else {
             painter.rotate(key.angleBucket * headingStepDeg);
             painter.scale(scale, scale);
@@ -132,14 +131,14 @@ QRectF GlyphCache::draw(QPainter &painter, AircraftSilhouette silhouette, QPoint
         return airframe;
     // The blades are a symmetric cross: their look repeats every 90 degrees of
     // heading plus rotor phase. They turn around the mast, placed exactly.
-    const double headingRad = folded(headingDeg, 360) * degreesToRadians;
+    const double headingRad = folded(headingDeg, 360) * GeoMath::radiansPerDegree;
     const QPointF mast = AircraftSilhouettes::rotorMast * scale;
     const QPointF mastOnScreen(center.x() - mast.y() * std::sin(headingRad),
                                center.y() + mast.y() * std::cos(headingRad));
     Key rotorKey = key;
     rotorKey.rotor = 1;
-    rotorKey.angleBucket =
-        bucketOf(headingDeg + folded(rotorPhase / degreesToRadians, 360), 90, rotorStepDeg);
+    rotorKey.angleBucket = bucketOf(
+        headingDeg + folded(rotorPhase / GeoMath::radiansPerDegree, 360), 90, rotorStepDeg);
     return airframe.united(blit(painter,
                                 image(rotorKey, silhouette, scale, dpr, fillColor, strokeColor),
                                 mastOnScreen, dpr));

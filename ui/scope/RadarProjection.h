@@ -63,4 +63,15 @@ struct ScopeGeometry
         const double m = std::min(size.width(), size.height()) - 68;
         return {QPointF(size.width() / 2, size.height() / 2), m >= 120 ? m / 2 : 60.0};
     }
+
+    // The squared distance from `center` to the farthest corner of a box:
+    // the box lies within a circle around `center` when this is no more than
+    // the radius squared.
+    static double farthestCornerSquared(double left, double top, double right, double bottom,
+                                        QPointF center)
+    {
+        const double dx = std::max(std::abs(left - center.x()), std::abs(right - center.x()));
+        const double dy = std::max(std::abs(top - center.y()), std::abs(bottom - center.y()));
+        return dx * dx + dy * dy;
+    }
 };

@@ -1,5 +1,6 @@
 #include "RadarScopeArea.h"
 
+#include "PanelDivider.h"
 #include "PanelStyle.h"
 #include "RadarPalette.h"
 #include "RadarScopeView.h"
@@ -7,34 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-QPalette labelPalette(const QColor &color)
-{
-    QPalette palette;
-    palette.setColor(QPalette::WindowText, color);
-    return palette;
-}
-
-// A one-pixel line in the border colour.
-class Divider final : public QWidget
-{
-public:
-    explicit Divider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), RadarPalette::windowBg);
-        painter.fillRect(rect(), RadarPalette::border);
-    }
-};
-
-} // namespace
 
 QString RadarScopeArea::followingHint()
 {
@@ -54,23 +28,17 @@ RadarScopeArea::RadarScopeArea(RadarViewModel &model, QWidget *parent)
     column->setSpacing(0);
     m_scope = new RadarScopeView(model, this);
     column->addWidget(m_scope, 1);
-    column->addWidget(new Divider(this));
+    column->addWidget(new PanelDivider(Qt::Horizontal, 0, this));
 
     auto *footer = new QWidget(this);
     footer->setFixedHeight(26);
-    footer->setAutoFillBackground(true);
-    QPalette footerPalette = footer->palette();
-    footerPalette.setColor(QPalette::Window, RadarPalette::panelBg);
-    footer->setPalette(footerPalette);
+    PanelStyle::fillBackground(footer, RadarPalette::panelBg);
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(14, 0, 14, 0);
     row->setSpacing(8);
 
     const auto label = [footer](const QString &text, const QFont &font, const QColor &color) {
-        auto *l = new QLabel(text, footer);
-        l->setFont(font);
-        l->setPalette(labelPalette(color));
-        return l;
+        return PanelStyle::makeLabel(footer, text, font, color);
     };
     m_status = label(QString(), PanelStyle::font(this, 10.5, QFont::Medium, true),
                      RadarPalette::textSecond);

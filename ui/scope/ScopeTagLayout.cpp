@@ -1,5 +1,7 @@
 #include "ScopeTagLayout.h"
 
+#include "RadarProjection.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -183,11 +185,8 @@ bool ScopeTagLayout::cornersInside(const QRectF &rect) const
     if (!(limit >= 0))
         return false;
     // The corner farthest from the centre decides.
-    const double dx =
-        std::max(std::abs(rect.left() - m_center.x()), std::abs(rect.right() - m_center.x()));
-    const double dy =
-        std::max(std::abs(rect.top() - m_center.y()), std::abs(rect.bottom() - m_center.y()));
-    return dx * dx + dy * dy <= limit * limit;
+    return ScopeGeometry::farthestCornerSquared(rect.left(), rect.top(), rect.right(),
+                                                rect.bottom(), m_center) <= limit * limit;
 }
 
 bool ScopeTagLayout::admit(const QString &id, const QRectF &tagRect)

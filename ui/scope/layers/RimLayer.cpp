@@ -1,5 +1,6 @@
 #include "RimLayer.h"
 
+#include "RadarProjection.h"
 #include "ScopeBackdropLayer.h"
 
 #include <QPainter>
@@ -17,12 +18,8 @@ void RimLayer::noteDrawn(const QRectF &rect)
 {
     if (rect.isEmpty())
         return;
-    // The farthest point of a rectangle from the centre is one of its corners.
-    const double dx =
-        std::max(std::abs(rect.left() - m_center.x()), std::abs(rect.right() - m_center.x()));
-    const double dy =
-        std::max(std::abs(rect.top() - m_center.y()), std::abs(rect.bottom() - m_center.y()));
-    if (dx * dx + dy * dy <= m_inside * m_inside)
+    if (ScopeGeometry::farthestCornerSquared(rect.left(), rect.top(), rect.right(), rect.bottom(),
+                                             m_center) <= m_inside * m_inside)
         return;
     m_rects.push_back(rect);
 }
@@ -61,9 +58,9 @@ void RimLayer::render(QPainter &painter, const ScopeScene &scene)
     const QPointF c = scene.state.centerPt * dpr;
     const double inside = (scene.state.radiusPx - 1.5) * dpr;
     const auto insideDisc = [&](const QRect &r) {
-        const double dx = std::max(std::abs(r.left() - c.x()), std::abs(r.right() + 1 - c.x()));
-        const double dy = std::max(std::abs(r.top() - c.y()), std::abs(r.bottom() + 1 - c.y()));
-        return inside > 0 && dx * dx + dy * dy <= inside * inside;
+        return inside > 0 &&
+               ScopeGeometry::farthestCornerSquared(r.left(), r.top(), r.right() + 1,
+                                                    r.bottom() + 1, c) <= inside * inside;
     };
 
     // Over the unclipped picture the outside image (transparent inside the

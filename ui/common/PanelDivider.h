@@ -2,7 +2,8 @@
 
 #include <QWidget>
 
-// A one-pixel line in the border colour between two panels.
+// A one-pixel line in the border colour between two panels, over what is
+// painted beneath it.
 class PanelDivider final : public QWidget
 {
     Q_OBJECT
