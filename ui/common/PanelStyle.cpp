@@ -1,8 +1,11 @@
 #include "PanelStyle.h"
 
+#include "RadarPalette.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -51,6 +54,21 @@ QLabel *makeLabel(QWidget *parent, const QString &text, const QFont &font, const
     label->setTextFormat(Qt::PlainText);
     label->setObjectName(objectName);
     return label;
+}
+
+void styleTextField(QLineEdit *field)
+{
+    const auto rgba = [](const QColor &c) {
+        return QStringLiteral("rgba(%1, %2, %3, %4)")
+            .arg(c.red())
+            .arg(c.green())
+            .arg(c.blue())
+            .arg(QString::number(c.alphaF(), 'f', 3));
+    };
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: none; "
+                                        "border-radius: 5px; padding: 3px 7px; }")
+                             .arg(rgba(RadarPalette::cardBg), rgba(RadarPalette::textPrimary)));
+    setColor(field, QPalette::PlaceholderText, RadarPalette::textMuted);
 }
 
 void fillRoundedRect(QPainter &painter, const QRectF &rect, double radius, const QColor &color)

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QLabel;
+class QLineEdit;
 class QPaintDevice;
 class QPainter;
 class QWidget;
@@ -29,6 +30,10 @@ void fillBackground(QWidget *widget, const QColor &color);
 // A plain-text label in `font` and `color`.
 QLabel *makeLabel(QWidget *parent, const QString &text, const QFont &font, const QColor &color,
                   const QString &objectName = {});
+
+// A text field without a frame: a rounded card-coloured box, primary text,
+// muted placeholder.
+void styleTextField(QLineEdit *field);
 
 // A rounded rectangle filled with `color`; nothing for a transparent colour.
 void fillRoundedRect(QPainter &painter, const QRectF &rect, double radius, const QColor &color);

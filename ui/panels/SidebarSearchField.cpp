@@ -1,7 +1,6 @@
 #include "SidebarSearchField.h"
 
 #include "PanelStyle.h"
-#include "RadarPalette.h"
 
 #include <QKeyEvent>
 
@@ -13,19 +12,7 @@ SidebarSearchField::SidebarSearchField(QWidget *parent) : QLineEdit(parent)
     setFrame(false);
     setClearButtonEnabled(true);
     setFixedHeight(fieldHeight);
-    const QColor bg = RadarPalette::cardBg;
-    const QColor fg = RadarPalette::textPrimary;
-    setStyleSheet(QStringLiteral("QLineEdit { background: rgb(%1, %2, %3); color: rgb(%4, %5, %6); "
-                                 "border: none; border-radius: 5px; padding: 3px 7px; }")
-                      .arg(bg.red())
-                      .arg(bg.green())
-                      .arg(bg.blue())
-                      .arg(fg.red())
-                      .arg(fg.green())
-                      .arg(fg.blue()));
-    QPalette fieldPalette = palette();
-    fieldPalette.setColor(QPalette::PlaceholderText, RadarPalette::textMuted);
-    setPalette(fieldPalette);
+    PanelStyle::styleTextField(this);
 }
 
 bool SidebarSearchField::event(QEvent *event)

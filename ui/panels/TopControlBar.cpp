@@ -201,17 +201,7 @@ QWidget *TopControlBar::buildLocationEditor()
         QFontMetrics(m_field->font()).horizontalAdvance(locationPlaceholder) + lineEditTextMargins;
     m_field->setFixedWidth(std::max(locationFieldWidth, placeholderWidth) +
                            2 * locationFieldPaddingX);
-    const auto rgba = [](const QColor &c) {
-        return QStringLiteral("rgba(%1, %2, %3, %4)")
-            .arg(c.red())
-            .arg(c.green())
-            .arg(c.blue())
-            .arg(QString::number(c.alphaF(), 'f', 3));
-    };
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: none; "
-                                          "border-radius: 5px; padding: 3px 7px; }")
-                               .arg(rgba(RadarPalette::cardBg), rgba(RadarPalette::textPrimary)));
-    PanelStyle::setColor(m_field, QPalette::PlaceholderText, RadarPalette::textMuted);
+    PanelStyle::styleTextField(m_field);
     connect(m_field, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_model.setLocationInput(text); });
     connect(m_field, &QLineEdit::returnPressed, this, &TopControlBar::submitLocation);
