@@ -39,6 +39,10 @@ std::string zoneBody(const std::vector<SimAircraftState> &aircraft, double time)
 // The flight-details answer with its flown trail, newest point first.
 std::string clickhandlerBody(const std::shared_ptr<const SimFlight> &flight, double time);
 
+// A value rounded to a multiple of `step`, as the services report altitudes
+// (25 ft) and vertical rates (64 ft/min).
+long long roundTo(double value, double step);
+
 std::string ipWhoIsBody(const SimGeoLocation &where);
 std::string ipInfoBody(const SimGeoLocation &where);
 std::string geoJSBody(const SimGeoLocation &where);
