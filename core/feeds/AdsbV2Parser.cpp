@@ -4,6 +4,7 @@
 
 #include "AircraftAddress.h"
 #include "AircraftCatalog.h"
+#include "AircraftEmergency.h"
 #include "FeedJson.h"
 
 #include <algorithm>
@@ -50,6 +51,7 @@ struct ADSBMembers
         squawk,
         seenPos,
         seen,
+        emergency,
         count
     };
 
@@ -81,7 +83,10 @@ struct ADSBMembers
                    : key == "seen_pos" ? seenPos
                                        : -1;
         case 9:
-            return key == "baro_rate" ? baroRate : key == "geom_rate" ? geomRate : -1;
+            return key == "baro_rate"   ? baroRate
+                   : key == "geom_rate" ? geomRate
+                   : key == "emergency" ? emergency
+                                        : -1;
         case 11:
             return key == "mag_heading" ? magHeading : -1;
         case 12:
@@ -161,6 +166,9 @@ std::optional<LiveAircraftObservation> readADSBAircraft(object aircraft, double 
     obs.callsign = upperTrimmed(m[S::flight]);
     obs.registration = upperTrimmed(m[S::r]);
     obs.squawk = trimmedText(m[S::squawk], false);
+    const std::optional<QString> emergency = stringValue(m[S::emergency]);
+    obs.emergency = AircraftEmergency::fromReport(
+        emergency ? std::optional<QStringView>(*emergency) : std::nullopt, obs.squawk);
     obs.observedAt = now - age;
     return obs;
 }

@@ -118,6 +118,7 @@ LiveAircraftObservation Feeds::fuseObservation(const LiveAircraftObservation &ad
     fused.destinationIATA = pick(fr24.destinationIATA, adsb.destinationIATA);
     fused.airlineCode = pick(fr24.airlineCode, adsb.airlineCode);
     fused.squawk = pick(adsb.squawk, fr24.squawk);
+    fused.emergency = pick(adsb.emergency, fr24.emergency);
     fused.observedAt = adsb.observedAt;
     return fused;
 }

@@ -4,6 +4,7 @@
 
 #include "AircraftAddress.h"
 #include "AircraftCatalog.h"
+#include "AircraftEmergency.h"
 #include "FeedJson.h"
 
 #include <algorithm>
@@ -89,6 +90,7 @@ std::optional<LiveAircraftObservation> readFR24Flight(std::string_view key, arra
     obs.destinationIATA = destination;
     obs.airlineCode = airline;
     obs.squawk = squawk;
+    obs.emergency = AircraftEmergency::fromReport(std::nullopt, squawk);
     obs.observedAt = now;
     return obs;
 }

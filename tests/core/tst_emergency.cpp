@@ -1,3 +1,4 @@
+#include "AdsbV2Parser.h"
 #include "AircraftEmergency.h"
 
 #include <QTest>
@@ -11,6 +12,8 @@ class tst_Emergency : public QObject
 private Q_SLOTS:
     void rule_data();
     void rule();
+    void fromAdsbAnswer_data();
+    void fromAdsbAnswer();
 };
 
 void tst_Emergency::rule_data()
@@ -48,6 +51,35 @@ void tst_Emergency::rule()
     const std::optional<QStringView> view =
         member ? std::optional<QStringView>(*member) : std::nullopt;
     QCOMPARE(AircraftEmergency::fromReport(view, squawk), expected);
+}
+
+void tst_Emergency::fromAdsbAnswer_data()
+{
+    QTest::addColumn<QByteArray>("members");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("member") << QByteArray(R"("emergency":"minfuel","squawk":"1200")")
+                            << u"minfuel"_qs;
+    QTest::newRow("member over squawk")
+        << QByteArray(R"("emergency":"lifeguard","squawk":"7700")") << u"lifeguard"_qs;
+    QTest::newRow("none, squawk 7700")
+        << QByteArray(R"("emergency":"none","squawk":"7700")") << u"general"_qs;
+    QTest::newRow("absent, squawk 7500") << QByteArray(R"("squawk":"7500")") << u"unlawful"_qs;
+    QTest::newRow("squawk as a number") << QByteArray(R"("squawk":7600)") << QString();
+    QTest::newRow("member not a text")
+        << QByteArray(R"("emergency":7,"squawk":"7600")") << u"nordo"_qs;
+    QTest::newRow("nothing") << QByteArray(R"("emergency":"none")") << QString();
+}
+
+void tst_Emergency::fromAdsbAnswer()
+{
+    QFETCH(QByteArray, members);
+    QFETCH(QString, expected);
+    const QByteArray body = R"({"ac":[{"hex":"a1b2c3","lat":37.5,"lon":-122.3,"alt_baro":12000,)"
+                            R"("gs":300,"track":90,"flight":"UAL1 ",)" +
+                            members + "}]}";
+    const QList<LiveAircraftObservation> parsed = Feeds::parseADSBv2JSON(body, 100.0);
+    QCOMPARE(parsed.size(), 1);
+    QCOMPARE(parsed.first().emergency, expected);
 }
 
 QTEST_APPLESS_MAIN(tst_Emergency)
