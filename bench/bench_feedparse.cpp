@@ -4,6 +4,12 @@
 //
 // BM_PollParseMerge_vs_QJsonDocument reports the ratio directly:
 // ratio = (our parse + merge) / (QJsonDocument parse alone); below 1 is the goal.
+// BM_PollParseMerge_vs_Simdjson: the same against simdjson's own DOM parse of
+// the same bytes, the floor of any reader built on it.
+// BM_CrowdedMerge_vs_Parse: 100,000 ADS-B aircraft and 100,000 zone-feed
+// flights without an address, half of them flying alongside one of the
+// aircraft: ratio = (parse + merge) / (parse alone) of the same bytes; the
+// merge grows about linearly, so the ratio stays near 1.
 
 #include "AdsbV2Parser.h"
 #include "LiveAircraftMerge.h"
@@ -16,6 +22,8 @@
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <simdjson.h>
+#include <string>
 
 namespace {
 
@@ -178,6 +186,100 @@ void BM_PollParseMerge_vs_QJsonDocument(benchmark::State &state)
     state.counters["body_kB"] = double(p.adsb.size() + p.fr24.size()) / 1024.0;
 }
 
+qsizetype simdjsonParse(const Poll &p)
+{
+    static simdjson::dom::parser parser;
+    qsizetype members = 0;
+    for (const QByteArray *body : {&p.adsb, &p.fr24}) {
+        // simdjson reads past the end: parse from a padded copy, as the readers do.
+        static std::string padded;
+        padded.assign(body->constData(), size_t(body->size()));
+        padded.append(simdjson::SIMDJSON_PADDING, '\0');
+        simdjson::dom::element root;
+        if (!parser.parse(padded.data(), size_t(body->size()), false).get(root))
+            members += qsizetype(root.get_object().size());
+    }
+    return members;
+}
+
+void BM_PollParseMerge_vs_Simdjson(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    const Poll &p = poll();
+    Clock::duration ours{};
+    Clock::duration baseline{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(parseAndMerge(p));
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(simdjsonParse(p));
+        const auto t2 = Clock::now();
+        ours += t1 - t0;
+        baseline += t2 - t1;
+    }
+    const double n = double(state.iterations());
+    state.counters["ours_ms"] = std::chrono::duration<double, std::milli>(ours).count() / n;
+    state.counters["simdjson_ms"] = std::chrono::duration<double, std::milli>(baseline).count() / n;
+    state.counters["ratio"] = double(ours.count()) / double(baseline.count());
+}
+
+// 100,000 + 100,000 records within 250 miles of the centre; every other
+// zone-feed flight is 0.2 miles and 100 feet from an ADS-B aircraft.
+const Poll &crowdedPoll()
+{
+    static const Poll built = [] {
+        constexpr int count = 100000;
+        QRandomGenerator random(11);
+        QByteArray adsb = R"({"ac":[)";
+        QByteArray fr24 = R"({"full_count":1,"version":4,)";
+        for (int i = 0; i < count; ++i) {
+            const double lat = centerLat + random.bounded(6.0) - 3.0;
+            const double lon = centerLon + random.bounded(8.0) - 4.0;
+            const double altitude = 1000 + random.bounded(40000);
+            adsb += R"({"hex":")" + QByteArray::number(0x100000 + i, 16) + R"(","lat":)" +
+                    QByteArray::number(lat, 'f', 5) + R"(,"lon":)" +
+                    QByteArray::number(lon, 'f', 5) + R"(,"alt_baro":)" +
+                    QByteArray::number(altitude, 'f', 0) + R"(,"gs":400,"track":90},)";
+            const bool alongside = i % 2 == 0;
+            const double flat = alongside ? lat + 0.003 : centerLat + random.bounded(6.0) - 3.0;
+            const double flon = alongside ? lon : centerLon + random.bounded(8.0) - 4.0;
+            fr24 += "\"k" + QByteArray::number(i) + R"(":["",)" + QByteArray::number(flat, 'f', 5) +
+                    ',' + QByteArray::number(flon, 'f', 5) + ",90," +
+                    QByteArray::number(altitude + 100, 'f', 0) +
+                    R"(,400,"1234","F","A320","N1",0,"JFK","LAX","AA1",0,0,"AAL1",0,"AAL"],)";
+        }
+        adsb.chop(1);
+        fr24.chop(1);
+        return Poll{adsb + "]}", fr24 + "}"};
+    }();
+    return built;
+}
+
+void BM_CrowdedMerge_vs_Parse(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    const Poll &p = crowdedPoll();
+    Clock::duration ours{};
+    Clock::duration baseline{};
+    qsizetype merged = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const auto adsb = Feeds::parseADSBv2JSON(p.adsb, 1000);
+        const auto fr24 = Feeds::parseFR24FeedJSON(p.fr24, 1000);
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(
+            merged = Feeds::mergeFeeds(fr24, adsb, centerLat, centerLon, 1000).size());
+        const auto t2 = Clock::now();
+        baseline += t1 - t0;
+        ours += t2 - t0;
+    }
+    const double n = double(state.iterations());
+    state.counters["parse_ms"] = std::chrono::duration<double, std::milli>(baseline).count() / n;
+    state.counters["parse_merge_ms"] = std::chrono::duration<double, std::milli>(ours).count() / n;
+    state.counters["ratio"] = double(ours.count()) / double(baseline.count());
+    state.counters["merged"] = double(merged);
+}
+
 } // namespace
 
 BENCHMARK(BM_Baseline_QJsonDocumentFromJson)->Unit(benchmark::kMillisecond);
@@ -185,5 +287,7 @@ BENCHMARK(BM_ParseADSBv2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseFR24Feed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAndMerge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PollParseMerge_vs_QJsonDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PollParseMerge_vs_Simdjson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrowdedMerge_vs_Parse)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

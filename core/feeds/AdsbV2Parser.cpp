@@ -6,6 +6,7 @@
 #include "AircraftCatalog.h"
 #include "AircraftEmergency.h"
 #include "FeedJson.h"
+#include "FeedLimits.h"
 
 #include <algorithm>
 #include <array>
@@ -116,7 +117,7 @@ std::optional<LiveAircraftObservation> readADSBAircraft(object aircraft, double 
 
     const auto lat = doubleValue(m[S::lat]);
     const auto lon = doubleValue(m[S::lon]);
-    if (!lat || !lon)
+    if (!lat || !lon || !Feeds::isValidPosition(*lat, *lon))
         return std::nullopt;
 
     if (const auto altBaroText = stringValue(m[S::altBaro]);
@@ -143,8 +144,8 @@ std::optional<LiveAircraftObservation> readADSBAircraft(object aircraft, double 
         firstDouble({&m[S::track], &m[S::trueHeading], &m[S::magHeading]}).value_or(0);
     const double verticalRate = firstDouble({&m[S::baroRate], &m[S::geomRate]}).value_or(0);
 
-    const QString hex = trimmedText(m[S::hex], false);
-    if (hex.isEmpty())
+    const QString hex = trimmedText(m[S::hex], false, Feeds::maxKeyBytes + 1);
+    if (hex.isEmpty() || hex.size() > Feeds::maxKeyBytes)
         return std::nullopt;
 
     double age = 0;
@@ -165,7 +166,7 @@ std::optional<LiveAircraftObservation> readADSBAircraft(object aircraft, double 
     obs.modelDescription = nonEmpty(rawDescription.value_or(QString()).trimmed());
     obs.callsign = upperTrimmed(m[S::flight]);
     obs.registration = upperTrimmed(m[S::r]);
-    obs.squawk = trimmedText(m[S::squawk], false);
+    obs.squawk = trimmedText(m[S::squawk], false, Feeds::maxCodeChars);
     const std::optional<QString> emergency = stringValue(m[S::emergency]);
     obs.emergency = AircraftEmergency::fromReport(
         emergency ? std::optional<QStringView>(*emergency) : std::nullopt, obs.squawk);
@@ -178,7 +179,8 @@ std::optional<LiveAircraftObservation> readADSBAircraft(object aircraft, double 
 QList<LiveAircraftObservation> Feeds::parseADSBv2JSON(QByteArrayView data, double now)
 {
     QList<LiveAircraftObservation> result;
-    const auto root = FeedJson::parseObject(data);
+    const FeedJson::Document document(data);
+    const auto &root = document.object();
     if (!root)
         return result;
     const FeedJson::Lookup rootValue = FeedJson::lookup(*root);

@@ -3,12 +3,18 @@
 
 #include "FeedJson.h"
 
+#include "FeedLimits.h"
 #include "NumberText.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <mutex>
 #include <string>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using simdjson::dom::array;
 using simdjson::dom::element;
@@ -37,6 +43,10 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// No text of a number, blanks around it included, is longer than this; a
+// longer one is no number (and is not worth converting).
+constexpr size_t maxNumberTextBytes = 256;
+
 // Trims like QString::trimmed (white space and line breaks, Unicode-aware) and
 // hands back UTF-8 bytes.
 QByteArray trimmedUtf8(std::string_view raw)
@@ -44,20 +54,66 @@ QByteArray trimmedUtf8(std::string_view raw)
     return QString::fromUtf8(raw.data(), qsizetype(raw.size())).trimmed().toUtf8();
 }
 
+// A body that failed to parse only because of one of these may parse once
+// its unreadable values are neutralized.
+bool isUnreadableValue(simdjson::error_code error)
+{
+    switch (error) {
+    case simdjson::NUMBER_ERROR:
+    case simdjson::NUMBER_OUT_OF_RANGE:
+    case simdjson::STRING_ERROR:
+    case simdjson::UTF8_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Held by every document of a body above the kept size, so that at most one
+// parser at a time grows beyond it.
+std::mutex &largeParseTurn()
+{
+    static std::mutex turn;
+    return turn;
+}
+
 } // namespace
 
-std::optional<Element> parseObject(QByteArrayView body)
+Document::Document(QByteArrayView body) : m_largeTurn(largeParseTurn(), std::defer_lock)
 {
     ThreadParser &state = threadParser();
     const auto size = size_t(body.size());
+    if (body.size() > Feeds::keptParserBodyBytes)
+        m_largeTurn.lock();
     state.buffer.assign(body.data(), size);
     state.buffer.append(simdjson::SIMDJSON_PADDING, '\0');
     element root;
-    if (state.parser.parse(state.buffer.data(), size, false).get(root))
-        return std::nullopt;
-    if (!root.is_object())
-        return std::nullopt;
-    return root;
+    simdjson::error_code error = state.parser.parse(state.buffer.data(), size, false).get(root);
+    if (isUnreadableValue(error) && neutralizeUnreadableValues(state.buffer.data(), size))
+        error = state.parser.parse(state.buffer.data(), size, false).get(root);
+    if (!error && root.is_object())
+        m_root = root;
+}
+
+Document::~Document()
+{
+    ThreadParser &state = threadParser();
+    const auto kept = size_t(Feeds::keptParserBodyBytes);
+    bool released = false;
+    if (state.parser.capacity() > kept) {
+        state.parser = simdjson::dom::parser();
+        released = true;
+    }
+    if (state.buffer.capacity() > kept + simdjson::SIMDJSON_PADDING) {
+        std::string().swap(state.buffer);
+        released = true;
+    }
+#ifdef __GLIBC__
+    // Freed blocks below the allocator's mmap threshold stay in its arenas;
+    // hand their pages back so the resident size falls with them.
+    if (released)
+        malloc_trim(0);
+#endif
 }
 
 std::optional<double> decimalNumber(std::string_view text)
@@ -153,7 +209,7 @@ std::optional<double> doubleValue(const Lookup &value)
     }
     case element_type::STRING: {
         std::string_view raw;
-        if (e.get_string().get(raw))
+        if (e.get_string().get(raw) || raw.size() > maxNumberTextBytes)
             return std::nullopt;
         const QByteArray trimmed = trimmedUtf8(raw);
         return decimalNumber(std::string_view(trimmed.constData(), size_t(trimmed.size())));
@@ -190,7 +246,7 @@ std::optional<qint64> intValue(const Lookup &value)
     }
     case element_type::STRING: {
         std::string_view raw;
-        if (e.get_string().get(raw))
+        if (e.get_string().get(raw) || raw.size() > maxNumberTextBytes)
             return std::nullopt;
         const QByteArray trimmed = trimmedUtf8(raw);
         return integerText(std::string_view(trimmed.constData(), size_t(trimmed.size())));
@@ -200,24 +256,15 @@ std::optional<qint64> intValue(const Lookup &value)
     }
 }
 
-std::optional<QString> stringValue(const Lookup &value)
+QString capped(QString text, qsizetype maxChars)
 {
-    std::string_view raw;
-    if (value.get_string().get(raw))
-        return std::nullopt;
-    return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
-}
-
-std::optional<array> arrayOfObjects(const Lookup &value)
-{
-    array list;
-    if (value.get_array().get(list))
-        return std::nullopt;
-    for (element item : list) {
-        if (!item.is_object())
-            return std::nullopt;
-    }
-    return list;
+    if (text.size() <= maxChars)
+        return text;
+    qsizetype end = maxChars;
+    if (end > 0 && text.at(end - 1).isHighSurrogate())
+        --end;
+    text.truncate(end);
+    return text;
 }
 
 namespace {
@@ -227,19 +274,65 @@ bool isAsciiSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// The first bytes of `raw` that can hold `maxChars` UTF-16 units, cut at a
+// character boundary: converting a multi-megabyte text to keep 16 characters
+// of it would cost as much as the whole answer.
+std::string_view prefixFor(std::string_view raw, qsizetype maxChars)
+{
+    const size_t limit = size_t(maxChars) * 4 + 4;
+    if (raw.size() <= limit)
+        return raw;
+    size_t end = limit;
+    while (end > 0 && (uchar(raw[end]) & 0xC0) == 0x80)
+        --end;
+    return raw.substr(0, end);
+}
+
 } // namespace
 
-QString trimmedText(const Lookup &value, bool upper)
+std::optional<QString> cappedString(const Lookup &value, qsizetype maxChars)
+{
+    std::string_view raw;
+    if (value.get_string().get(raw))
+        return std::nullopt;
+    raw = prefixFor(raw, maxChars);
+    return capped(QString::fromUtf8(raw.data(), qsizetype(raw.size())), maxChars);
+}
+
+std::optional<QString> stringValue(const Lookup &value)
+{
+    return cappedString(value, Feeds::maxNameChars);
+}
+
+std::optional<array> arrayOfObjects(const Lookup &value)
+{
+    array list;
+    if (value.get_array().get(list))
+        return std::nullopt;
+    if (list.size() == 0)
+        return list;
+    for (element item : list) {
+        if (item.is_object())
+            return list;
+    }
+    return std::nullopt;
+}
+
+QString trimmedText(const Lookup &value, bool upper, qsizetype maxChars)
 {
     std::string_view raw;
     if (value.get_string().get(raw))
         return QString();
-    if (std::any_of(raw.begin(), raw.end(), [](char c) { return uchar(c) >= 0x80; })) {
-        const QString trimmed = QString::fromUtf8(raw.data(), qsizetype(raw.size())).trimmed();
-        return upper ? trimmed.toUpper() : trimmed;
-    }
     while (!raw.empty() && isAsciiSpace(raw.front()))
         raw.remove_prefix(1);
+    raw = prefixFor(raw, maxChars);
+    if (std::any_of(raw.begin(), raw.end(), [](char c) { return uchar(c) >= 0x80; })) {
+        const QString trimmed = QString::fromUtf8(raw.data(), qsizetype(raw.size())).trimmed();
+        return capped(upper ? trimmed.toUpper() : trimmed, maxChars);
+    }
+    while (!raw.empty() && isAsciiSpace(raw.back()))
+        raw.remove_suffix(1);
+    raw = raw.substr(0, std::min(raw.size(), size_t(maxChars)));
     while (!raw.empty() && isAsciiSpace(raw.back()))
         raw.remove_suffix(1);
     if (raw.empty())
@@ -249,6 +342,11 @@ QString trimmedText(const Lookup &value, bool upper)
     for (const char c : raw)
         *out++ = QLatin1Char(upper && c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
     return result;
+}
+
+QString upperTrimmed(const Lookup &value)
+{
+    return trimmedText(value, true, Feeds::maxCodeChars);
 }
 
 } // namespace FeedJson

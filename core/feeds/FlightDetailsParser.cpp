@@ -3,6 +3,7 @@
 #include "FlightDetailsParser.h"
 
 #include "FeedJson.h"
+#include "FeedLimits.h"
 
 #include <algorithm>
 
@@ -18,9 +19,9 @@ namespace {
 QString airportCode(const FeedJson::Lookup &airport)
 {
     const auto code = airport["code"];
-    if (const auto iata = stringValue(code["iata"]))
+    if (const auto iata = FeedJson::cappedString(code["iata"], Feeds::maxCodeChars))
         return *iata;
-    return text(code["icao"]);
+    return FeedJson::cappedString(code["icao"], Feeds::maxCodeChars).value_or(QString());
 }
 
 Trail readTrail(const FeedJson::Lookup &value)
@@ -36,7 +37,7 @@ Trail readTrail(const FeedJson::Lookup &value)
         const FeedJson::Lookup point = FeedJson::lookup(item);
         const auto lat = doubleValue(point["lat"]);
         const auto lng = doubleValue(point["lng"]);
-        if (!lat || !lng)
+        if (!lat || !lng || !Feeds::isValidPosition(*lat, *lng))
             continue;
         trail.append(TrailPoint{*lat, *lng, doubleValue(point["alt"]).value_or(0),
                                 doubleValue(point["ts"]).value_or(0)});
@@ -51,7 +52,8 @@ Trail readTrail(const FeedJson::Lookup &value)
 
 std::optional<FollowedFlightDetails> Feeds::parseFR24ClickhandlerJSON(QByteArrayView data)
 {
-    const auto root = FeedJson::parseObject(data);
+    const FeedJson::Document document(data);
+    const auto &root = document.object();
     if (!root)
         return std::nullopt;
     const FeedJson::Lookup r = FeedJson::lookup(*root);

@@ -7,6 +7,7 @@
 #include "FlightFeedService.h"
 
 #include "AdsbV2Parser.h"
+#include "FeedLimits.h"
 #include "FeedRequests.h"
 #include "FlightDetailsParser.h"
 #include "GeolocationParsers.h"
@@ -29,6 +30,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -37,9 +39,16 @@ namespace {
 // Where bodies are parsed and sources merged. It lives as long as the process:
 // a request that ends while the application shuts down (its replies aborted)
 // still finds a pool, which is no longer true of the global one by then.
+//
+// At most four threads: a poll parses at most four tiles at once, and every
+// thread keeps a parser of up to Feeds::keptParserBodyBytes.
 QThreadPool *parsePool()
 {
-    static QThreadPool *const pool = new QThreadPool;
+    static QThreadPool *const pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+        return threads;
+    }();
     return pool;
 }
 
@@ -205,10 +214,12 @@ QFuture<QList<LiveAircraftObservation>> FlightFeedService::fetchUnfilteredADSB(d
                                  lat + QStringLiteral("/lon/") + lon + QStringLiteral("/dist/") +
                                  QString::number(radiusNm);
 
-    auto parse = [now](const std::optional<QByteArray> &body) -> std::optional<Observations> {
+    auto parse = [now, centerLat,
+                  centerLon](const std::optional<QByteArray> &body) -> std::optional<Observations> {
         if (!body)
             return std::nullopt;
-        return Feeds::parseADSBv2JSON(*body, now);
+        return Feeds::nearestFirstCapped(Feeds::parseADSBv2JSON(*body, now), centerLat, centerLon,
+                                         Feeds::maxAircraftPerAnswer);
     };
 
     return withService(
@@ -259,20 +270,23 @@ QFuture<QList<LiveAircraftObservation>> FlightFeedService::fetchFlightradar24Zon
     QList<QFuture<void>> children;
     for (const GeoMath::BoundingBox &tile : Feeds::zoneTiles(centerLat, centerLon, queryMiles)) {
         children.append(fetchSingleFR24Box(tile.north, tile.south, tile.west, tile.east, now)
-                            .then([arrivals](const Observations &list) {
+                            .then([arrivals, centerLat, centerLon](const Observations &list) {
+                                Observations kept = Feeds::nearestFirstCapped(
+                                    list, centerLat, centerLon, Feeds::maxAircraftPerAnswer);
                                 QMutexLocker lock(&arrivals->mutex);
-                                arrivals->lists.append(list);
+                                arrivals->lists.append(std::move(kept));
                             }));
     }
     return QtFuture::whenAll(children.begin(), children.end())
-        .then(parsePool(), [arrivals](const QList<QFuture<void>> &) {
+        .then(parsePool(), [arrivals, centerLat, centerLon](const QList<QFuture<void>> &) {
             QMutexLocker lock(&arrivals->mutex);
             QHash<QString, LiveAircraftObservation> byId;
             for (const Observations &list : std::as_const(arrivals->lists)) {
                 for (const LiveAircraftObservation &observation : list)
                     byId.insert(observation.id, observation);
             }
-            return byId.values();
+            return Feeds::nearestFirstCapped(byId.values(), centerLat, centerLon,
+                                             Feeds::maxAircraftPerAnswer);
         });
 }
 
@@ -292,15 +306,17 @@ QFuture<LiveFeedResult> FlightFeedService::fetchLiveAircraft(double centerLat, d
         fetchUnfilteredADSB(centerLat, centerLon, queryMiles, now),
     };
     return QtFuture::whenAll(sources.begin(), sources.end())
-        .then(parsePool(), [centerLat, centerLon,
-                            maxMiles](const QList<QFuture<Observations>> &done) {
-            const Observations fr24 = resultOr(done.at(0), Observations{});
-            const Observations adsb = resultOr(done.at(1), Observations{});
-            LiveFeedResult result;
-            result.observations = Feeds::mergeFeeds(fr24, adsb, centerLat, centerLon, maxMiles);
-            result.sourceLabel = Feeds::sourceLabel(!fr24.isEmpty(), !adsb.isEmpty());
-            return result;
-        });
+        .then(parsePool(),
+              [centerLat, centerLon, maxMiles](const QList<QFuture<Observations>> &done) {
+                  const Observations fr24 = resultOr(done.at(0), Observations{});
+                  const Observations adsb = resultOr(done.at(1), Observations{});
+                  LiveFeedResult result;
+                  result.observations = Feeds::nearestFirstCapped(
+                      Feeds::mergeFeeds(fr24, adsb, centerLat, centerLon, maxMiles), centerLat,
+                      centerLon, Feeds::maxAircraftPerAnswer);
+                  result.sourceLabel = Feeds::sourceLabel(!fr24.isEmpty(), !adsb.isEmpty());
+                  return result;
+              });
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "GeolocationParsers.h"
 
 #include "FeedJson.h"
+#include "FeedLimits.h"
 #include "NumberText.h"
 
 #include <QStringList>
@@ -14,8 +15,12 @@ using FeedJson::text;
 
 namespace {
 
-LocationPoint labelledPoint(double lat, double lon, const QString &city, const QString &region)
+// No point when the coordinates name no place on Earth.
+std::optional<LocationPoint> labelledPoint(double lat, double lon, const QString &city,
+                                           const QString &region)
 {
+    if (!Feeds::isValidPosition(lat, lon))
+        return std::nullopt;
     QStringList parts;
     if (!city.isEmpty())
         parts.append(city);
@@ -32,7 +37,8 @@ LocationPoint labelledPoint(double lat, double lon, const QString &city, const Q
 
 std::optional<LocationPoint> Feeds::parseIPWhoIsJSON(QByteArrayView data)
 {
-    const auto root = FeedJson::parseObject(data);
+    const FeedJson::Document document(data);
+    const auto &root = document.object();
     if (!root)
         return std::nullopt;
     const FeedJson::Lookup r = FeedJson::lookup(*root);
@@ -50,12 +56,14 @@ std::optional<LocationPoint> Feeds::parseIPWhoIsJSON(QByteArrayView data)
 
 std::optional<LocationPoint> Feeds::parseIPInfoJSON(QByteArrayView data)
 {
-    const auto root = FeedJson::parseObject(data);
+    const FeedJson::Document document(data);
+    const auto &root = document.object();
     if (!root)
         return std::nullopt;
     const FeedJson::Lookup r = FeedJson::lookup(*root);
     std::string_view loc;
-    if (r["loc"].get_string().get(loc))
+    // No pair of coordinates is written in more than a few dozen bytes.
+    if (r["loc"].get_string().get(loc) || loc.size() > 256)
         return std::nullopt;
     std::array<std::string_view, 2> pieces;
     size_t found = 0;
@@ -82,7 +90,8 @@ std::optional<LocationPoint> Feeds::parseIPInfoJSON(QByteArrayView data)
 
 std::optional<LocationPoint> Feeds::parseGeoJSJSON(QByteArrayView data)
 {
-    const auto root = FeedJson::parseObject(data);
+    const FeedJson::Document document(data);
+    const auto &root = document.object();
     if (!root)
         return std::nullopt;
     const FeedJson::Lookup r = FeedJson::lookup(*root);

@@ -22,9 +22,17 @@ QString sourceLabel(bool fr24Answered, bool adsbAnswered);
 // One observation per aircraft within `maxMiles` of the centre: ADS-B records
 // first, then zone-feed records fused into the same address, or (address-less
 // ones) into the first stored aircraft flying alongside. Order unspecified.
+// A record whose position names no place on Earth is dropped. About linear
+// time: the search for a partner looks only at the entries nearby.
 QList<LiveAircraftObservation> mergeFeeds(const QList<LiveAircraftObservation> &fr24,
                                           const QList<LiveAircraftObservation> &adsb,
                                           double centerLat, double centerLon, double maxMiles);
+
+// The `maxCount` observations nearest the centre, in their original order
+// (all of them when there are no more).
+QList<LiveAircraftObservation> nearestFirstCapped(QList<LiveAircraftObservation> observations,
+                                                  double centerLat, double centerLon,
+                                                  qsizetype maxCount);
 
 // One aircraft seen by both sources: position and motion from `adsb`, route
 // data from `fr24`, each text from the other side when empty.

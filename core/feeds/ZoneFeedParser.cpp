@@ -6,6 +6,7 @@
 #include "AircraftCatalog.h"
 #include "AircraftEmergency.h"
 #include "FeedJson.h"
+#include "FeedLimits.h"
 
 #include <algorithm>
 #include <array>
@@ -37,14 +38,14 @@ std::optional<LiveAircraftObservation> readFR24Flight(std::string_view key, arra
 
     const auto lat = doubleValue(e[1]);
     const auto lon = doubleValue(e[2]);
-    if (!lat || !lon)
+    if (!lat || !lon || !Feeds::isValidPosition(*lat, *lon))
         return std::nullopt;
 
     const QString hex = upperTrimmed(e[0]);
     const double track = doubleValue(e[3]).value_or(0);
     const double altitude = doubleValue(e[4]).value_or(0);
     const double speed = doubleValue(e[5]).value_or(0);
-    const QString squawk = text(e[6]);
+    const QString squawk = FeedJson::cappedString(e[6], Feeds::maxCodeChars).value_or(QString());
     const QString typeCode = upperTrimmed(e[8]);
     const QString registration = upperTrimmed(e[9]);
     const QString origin = upperTrimmed(e[11]);
@@ -100,7 +101,8 @@ std::optional<LiveAircraftObservation> readFR24Flight(std::string_view key, arra
 QList<LiveAircraftObservation> Feeds::parseFR24FeedJSON(QByteArrayView data, double now)
 {
     QList<LiveAircraftObservation> result;
-    const auto root = FeedJson::parseObject(data);
+    const FeedJson::Document document(data);
+    const auto &root = document.object();
     if (!root)
         return result;
     simdjson::dom::object flights;
@@ -110,6 +112,9 @@ QList<LiveAircraftObservation> Feeds::parseFR24FeedJSON(QByteArrayView data, dou
     for (const auto member : flights) {
         const std::string_view key = member.key;
         if (key == "full_count" || key == "version" || key == "stats" || key == "selected-aircraft")
+            continue;
+        // The key is the flight's identity: no real one is this long.
+        if (key.size() > size_t(Feeds::maxKeyBytes))
             continue;
         array flight;
         if (member.value.get_array().get(flight))

@@ -167,7 +167,8 @@ void tst_FeedParsers::coercions()
     QFETCH(OptInt, asInt);
 
     const QByteArray body = json.isEmpty() ? QByteArray("{}") : "{\"v\":" + json + "}";
-    const auto root = FeedJson::parseObject(body);
+    const FeedJson::Document document(body);
+    const auto &root = document.object();
     QVERIFY(root);
     const auto value = FeedJson::lookup(*root)["v"];
     QCOMPARE(FeedJson::doubleValue(value), asDouble);
@@ -248,10 +249,8 @@ void tst_FeedParsers::nonObjectBodies_data()
                                         QByteArray(100000, ']') + "}";
     QTest::newRow("deep objects") << QByteArray("{\"a\":").repeated(5000) + "1" +
                                          QByteArray(5000, '}');
-    QTest::newRow("invalid utf8") << QByteArray("{\"loc\":\"1,2\xff\"}");
     static constexpr char withNul[] = "{\"latitude\":1,\0\"longitude\":2}";
     QTest::newRow("nul byte") << QByteArray(withNul, sizeof(withNul) - 1);
-    QTest::newRow("number beyond 64 bits") << QByteArray("{\"latitude\":123456789012345678901234}");
 }
 
 void tst_FeedParsers::nonObjectBodies()
@@ -297,7 +296,7 @@ void tst_FeedParsers::mutatedRealBodiesNeverCrash()
                 }
             }
             parseWithEveryParser(body);
-            if (FeedJson::parseObject(body))
+            if (FeedJson::Document(body).object())
                 ++parsedAfterMutation;
         }
     }
@@ -498,8 +497,11 @@ void tst_FeedParsers::adsbListChoice_data()
     QTest::newRow("both lists") << "{\"aircraft\":[" + b + "],\"ac\":[" + a + "]}"
                                 << QStringList{QStringLiteral("AAAAAA")};
     QTest::newRow("empty ac wins") << "{\"ac\":[],\"aircraft\":[" + b + "]}" << QStringList{};
+    // One element that is not an aircraft costs only itself.
     QTest::newRow("ac not all objects") << "{\"ac\":[" + a + ",7],\"aircraft\":[" + b + "]}"
-                                        << QStringList{QStringLiteral("BBBBBB")};
+                                        << QStringList{QStringLiteral("AAAAAA")};
+    QTest::newRow("ac without any object")
+        << "{\"ac\":[7,\"x\"],\"aircraft\":[" + b + "]}" << QStringList{QStringLiteral("BBBBBB")};
     QTest::newRow("ac an object") << "{\"ac\":" + a + ",\"aircraft\":[" + b + "]}"
                                   << QStringList{QStringLiteral("BBBBBB")};
     QTest::newRow("neither") << QByteArray("{\"now\":1,\"total\":0}") << QStringList{};
@@ -813,8 +815,8 @@ void tst_FeedParsers::clickhandlerTrail_data()
         << QList<double>{1, 5, 5, 5} << QList<double>{0, 1, 2, 3};
     QTest::newRow("missing time and altitude")
         << QByteArray(R"([{"lat":"7.5","lng":"8"}])") << QList<double>{0} << QList<double>{7.5};
-    QTest::newRow("one element not a map")
-        << QByteArray(R"([{"lat":1,"lng":0,"ts":1},null])") << QList<double>{} << QList<double>{};
+    QTest::newRow("one element not a map costs itself")
+        << QByteArray(R"([{"lat":1,"lng":0,"ts":1},null])") << QList<double>{1} << QList<double>{1};
     QTest::newRow("not an array") << QByteArray("\"none\"") << QList<double>{} << QList<double>{};
 
     // 300 points, newest first: the first 260 elements (ts 300 down to 41) are kept,
