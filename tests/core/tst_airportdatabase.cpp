@@ -43,12 +43,6 @@ class tst_AirportDatabase : public QObject
 
 private:
     AirportTableFiles m_files;
-    const QTemporaryDir &m_dir = m_files.dir();
-
-    std::unique_ptr<AirportDatabase> databaseFromText(const QString &text)
-    {
-        return m_files.databaseFromText(text);
-    }
 
 private Q_SLOTS:
     void columnRules_data();
@@ -182,15 +176,16 @@ void tst_AirportDatabase::lineTerminators()
     // Through the file loader too, mixed with blank lines.
     const QString mixed = header + terminator + terminator + lines.at(1) + u"\r\n"_s + lines.at(2) +
                           terminator + lines.at(3);
-    const auto db = databaseFromText(mixed);
+    const auto db = m_files.databaseFromText(mixed);
     QCOMPARE(db->allAirports().size(), 3);
     QCOMPARE(db->allAirports().at(2).code, u"CCC"_s);
 }
 
 void tst_AirportDatabase::utf8TextIsKept()
 {
-    const auto db = databaseFromText(header + u"\n1\tZRH\tLSZH\tZürich Flughafen\tKloten\tSchweiz"
-                                              u"\t47.46\t8.55\t1416\t\n"_s);
+    const auto db =
+        m_files.databaseFromText(header + u"\n1\tZRH\tLSZH\tZürich Flughafen\tKloten\tSchweiz"
+                                          u"\t47.46\t8.55\t1416\t\n"_s);
     QCOMPARE(db->allAirports().size(), 1);
     QCOMPARE(db->allAirports().first().name, u"Zürich Flughafen"_s);
     QCOMPARE(nameOf(db->lookup(u"zürich"_s)), u"Zürich Flughafen"_s);
@@ -215,7 +210,7 @@ void tst_AirportDatabase::indexPrecedence()
 {
     QFETCH(QString, query);
     QFETCH(QString, expected);
-    AirportDatabase db(nowhere(m_dir));
+    AirportDatabase db(nowhere(m_files.dir()));
     db.loadBundledAirports(TestPaths::source(u"tests/core/data/airports_index.tsv"_s));
     QCOMPARE(db.allAirports().size(), 13);
     QCOMPARE(nameOf(db.lookup(query)), expected);
@@ -324,7 +319,7 @@ void tst_AirportDatabase::reloadKeepsOrEmptiesTables()
 
 void tst_AirportDatabase::invalidCustomFileFallsThroughToBundledResource()
 {
-    AirportFileLocations locations = nowhere(m_dir);
+    AirportFileLocations locations = nowhere(m_files.dir());
     locations.bundledResource = u":/airports.tsv"_s;
     AirportDatabase db(locations);
     const qsizetype bundled = db.allAirports().size();
@@ -346,7 +341,7 @@ void tst_AirportDatabase::executableDirectoryIsThisProcess()
 
 void tst_AirportDatabase::shippedFileLoads()
 {
-    AirportDatabase db(nowhere(m_dir));
+    AirportDatabase db(nowhere(m_files.dir()));
     db.loadBundledAirports(TestPaths::source(u"Resources/airports.tsv"_s));
     const QList<AirportRecord> &airports = db.allAirports();
     QVERIFY(airports.size() > 10000);

@@ -38,12 +38,6 @@ class tst_AirportQueries : public QObject
 
 private:
     AirportTableFiles m_files;
-    const QTemporaryDir &m_dir = m_files.dir();
-
-    std::unique_ptr<AirportDatabase> databaseFromText(const QString &text)
-    {
-        return m_files.databaseFromText(text);
-    }
 
 private Q_SLOTS:
     void tierLimitByRadius_data();
@@ -80,7 +74,7 @@ void tst_AirportQueries::tierLimitByRadius()
     for (int tier = 1; tier <= 5; ++tier)
         lines.append(
             row(tier, u"T%1"_s.arg(tier), u"Tier %1"_s.arg(tier), 40 + degreesNorth(1), -100));
-    const auto db = databaseFromText(lines.join(u'\n'));
+    const auto db = m_files.databaseFromText(lines.join(u'\n'));
     QStringList expected;
     for (int tier = 1; tier <= maxTier; ++tier)
         expected.append(u"Tier %1"_s.arg(tier));
@@ -96,12 +90,12 @@ void tst_AirportQueries::radiusBoundary()
     const double justOutsideLat = 30 - degreesNorth(radius * 1.005);
     const double eastOutsideLon =
         -90 + 1.004 * radius / (69.172 * std::cos(30 * std::numbers::pi / 180));
-    const auto db =
-        databaseFromText(QStringList{header, row(1, u"ON"_s, u"On circle"_s, onCircleLat, -90),
-                                     row(1, u"OUT"_s, u"Just outside"_s, justOutsideLat, -90),
-                                     row(1, u"EST"_s, u"East outside"_s, 30, eastOutsideLon),
-                                     row(1, u"IN"_s, u"Inside"_s, 30, -90.5)}
-                             .join(u'\n'));
+    const auto db = m_files.databaseFromText(
+        QStringList{header, row(1, u"ON"_s, u"On circle"_s, onCircleLat, -90),
+                    row(1, u"OUT"_s, u"Just outside"_s, justOutsideLat, -90),
+                    row(1, u"EST"_s, u"East outside"_s, 30, eastOutsideLon),
+                    row(1, u"IN"_s, u"Inside"_s, 30, -90.5)}
+            .join(u'\n'));
     // The two outside airports lie inside the search box; the distance test rejects them.
     const GeoMath::BoundingBox box = GeoMath::boundingBox(30, -90, radius * 1.03);
     QVERIFY(justOutsideLat >= box.south);
@@ -165,15 +159,15 @@ void tst_AirportQueries::prominenceThenDistance()
         lines.append(row(parts[0].toInt(), u"C%1"_s.arg(++n), parts[2],
                          -20 + degreesNorth(parts[1].toDouble()), 150));
     }
-    const auto db = databaseFromText(lines.join(u'\n'));
+    const auto db = m_files.databaseFromText(lines.join(u'\n'));
     QCOMPARE(names(db->airportsNear(-20, 150, 40, maxCount)), expected);
 }
 
 void tst_AirportQueries::distanceAndBearing()
 {
-    const auto db = databaseFromText(QStringList{header, row(1, u"EEE"_s, u"East"_s, 0, 0.2),
-                                                 row(1, u"SSS"_s, u"South"_s, -0.1, 0)}
-                                         .join(u'\n'));
+    const auto db = m_files.databaseFromText(QStringList{
+        header, row(1, u"EEE"_s, u"East"_s, 0, 0.2), row(1, u"SSS"_s, u"South"_s, -0.1, 0)}
+                                                 .join(u'\n'));
     const QList<NearbyAirport> near = db->airportsNear(0, 0, 20, 40);
     QCOMPARE(near.size(), 2);
     QCOMPARE(near[0].airport.name, u"South"_s);
@@ -187,7 +181,7 @@ void tst_AirportQueries::distanceAndBearing()
 
 void tst_AirportQueries::emptyDatabaseAnswersNothing()
 {
-    AirportDatabase db(nowhere(m_dir));
+    AirportDatabase db(nowhere(m_files.dir()));
     QVERIFY(db.allAirports().isEmpty());
     QVERIFY(db.airportsNear(37, -122, 250, 40).isEmpty());
     QVERIFY(!db.lookup(u"SFO"_s));
@@ -219,7 +213,7 @@ void tst_AirportQueries::lookupOrder()
 {
     QFETCH(QString, query);
     QFETCH(QString, expected);
-    AirportDatabase db(nowhere(m_dir));
+    AirportDatabase db(nowhere(m_files.dir()));
     db.loadBundledAirports(TestPaths::source(u"tests/core/data/airports_lookup.tsv"_s));
     QCOMPARE(db.allAirports().size(), 8);
     QCOMPARE(nameOf(db.lookup(query)), expected);
