@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <csignal>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <unistd.h>
 
@@ -268,6 +269,14 @@ int NimbrelMain::runListing(int &argc, char **argv, const RadarCLIOptions &optio
                              started = true;
                          });
 
+    // Whatever goes wrong ends the run with a message and a non-zero status,
+    // never with a silent wait.
+    const auto fail = [](const QString &what) {
+        complain(QStringLiteral("--list failed: ") + what);
+        QCoreApplication::exit(1);
+    };
+    QObject::connect(&model, &RadarViewModel::taskFailed, &app, fail);
+
     bool printed = false;
     // `polled`: the poll's answer came back and set the source label.
     auto print = [&](bool polled) {
@@ -281,24 +290,33 @@ int NimbrelMain::runListing(int &argc, char **argv, const RadarCLIOptions &optio
             QCoreApplication::exit(statusNothingToShow);
             return;
         }
-        AircraftListing::Snapshot snapshot;
-        snapshot.center = model.userLocation();
-        snapshot.radiusMiles = model.radiusMiles();
-        snapshot.sourceLabel = model.feedStatus();
-        snapshot.aircraft = model.visibleAircraft();
-        if (!model.watchPatterns().isEmpty())
-            snapshot.aircraft.removeIf([](const PositionedAircraft &a) { return !a.watched; });
-        snapshot.airports = model.nearbyAirports();
-        writeTo(stdout, shell.json ? AircraftListing::json(snapshot)
-                                   : AircraftListing::table(snapshot, model.speedUnit()));
+        try {
+            AircraftListing::Snapshot snapshot;
+            snapshot.center = model.userLocation();
+            snapshot.radiusMiles = model.radiusMiles();
+            snapshot.sourceLabel = model.feedStatus();
+            snapshot.aircraft = model.visibleAircraft();
+            if (!model.watchPatterns().isEmpty())
+                snapshot.aircraft.removeIf([](const PositionedAircraft &a) { return !a.watched; });
+            snapshot.airports = model.nearbyAirports();
+            writeTo(stdout, shell.json ? AircraftListing::json(snapshot)
+                                       : AircraftListing::table(snapshot, model.speedUnit()));
+        } catch (const std::exception &e) {
+            fail(QString::fromLocal8Bit(e.what()));
+            return;
+        }
         QCoreApplication::exit(0);
     };
-    // The poll's answer has been ingested when the source label is set.
+    // The poll's answer has been ingested when the source label is set; a poll
+    // given up past its time limit sets "Scanning...", which has nothing to show.
     QObject::connect(&model, &RadarViewModel::feedStatusChanged, &app, [&] { print(true); });
     // A poll that ends without an answer (cancelled) sets no label.
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &app, [&] {
-        if (started && !model.isPolling())
+        if (!started)
+            return;
+        model.abandonOverduePoll();
+        if (!model.isPolling())
             print(false);
     });
     watch.start(100);

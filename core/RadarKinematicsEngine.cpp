@@ -4,9 +4,12 @@
 #include "GeoMath.h"
 
 #include <QHashFunctions>
+#include <QtNumeric>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -154,9 +157,10 @@ void updateAircraft(SmoothedAircraft &a, const LiveAircraftObservation &o, doubl
     } else {
         const TrailPoint &last = a.liveTrail.constLast();
         if (GeoMath::distanceMiles(last.lat, last.lon, o.lat, o.lon) >= trailMinSpacingMiles) {
+            // In place, even while views hold copies of the record.
             a.liveTrail.append(point);
             if (a.liveTrail.size() > trailMaxPoints)
-                a.liveTrail.remove(0, a.liveTrail.size() - trailMaxPoints);
+                a.liveTrail.removeFirst(a.liveTrail.size() - trailMaxPoints);
         }
     }
 }
@@ -165,12 +169,46 @@ void updateAircraft(SmoothedAircraft &a, const LiveAircraftObservation &o, doubl
 
 void RadarKinematicsEngine::ingest(const QList<LiveAircraftObservation> &observations, double now)
 {
-    for (const LiveAircraftObservation &o : observations) {
+    ingest(observations, now, qQNaN(), qQNaN());
+}
+
+void RadarKinematicsEngine::ingest(const QList<LiveAircraftObservation> &observations, double now,
+                                   double centerLat, double centerLon)
+{
+    const qsizetype limit = std::max<qsizetype>(maxTrackedAircraft, 0);
+    const bool haveCenter = std::isfinite(centerLat) && std::isfinite(centerLon);
+    // Smaller is kept first: the distance from the centre, or the given order.
+    const auto distance = [&](double lat, double lon) {
+        const double d = GeoMath::distanceMiles(centerLat, centerLon, lat, lon);
+        return std::isnan(d) ? qInf() : d;
+    };
+
+    const auto apply = [&](const LiveAircraftObservation &o) {
         const auto it = m_aircraftByID.find(o.id);
         if (it == m_aircraftByID.end())
             m_aircraftByID.insert(o.id, makeAircraft(o, now));
         else
             updateAircraft(it.value(), o, now);
+    };
+    if (observations.size() <= limit) {
+        for (const LiveAircraftObservation &o : observations)
+            apply(o);
+    } else {
+        // Only the nearest `limit` observations, still in list order.
+        std::vector<std::pair<double, qsizetype>> ranked;
+        ranked.reserve(size_t(observations.size()));
+        for (qsizetype i = 0; i < observations.size(); ++i) {
+            const LiveAircraftObservation &o = observations[i];
+            ranked.emplace_back(haveCenter ? distance(o.lat, o.lon) : double(i), i);
+        }
+        std::nth_element(ranked.begin(), ranked.begin() + limit, ranked.end());
+        std::vector<qsizetype> kept;
+        kept.reserve(size_t(limit));
+        for (auto it = ranked.begin(); it != ranked.begin() + limit; ++it)
+            kept.push_back(it->second);
+        std::sort(kept.begin(), kept.end());
+        for (const qsizetype i : kept)
+            apply(observations[i]);
     }
 
     const auto isStale = [this, now](const SmoothedAircraft &a) {
@@ -182,6 +220,17 @@ void RadarKinematicsEngine::ingest(const QList<LiveAircraftObservation> &observa
         m_aircraftByID.removeIf([&](const std::pair<const QString &, SmoothedAircraft &> &entry) {
             return isStale(entry.second);
         });
+
+    if (m_aircraftByID.size() > limit) {
+        std::vector<std::pair<double, QString>> ranked;
+        ranked.reserve(size_t(m_aircraftByID.size()));
+        for (const SmoothedAircraft &a : std::as_const(m_aircraftByID))
+            ranked.emplace_back(haveCenter ? distance(a.obsLat, a.obsLon) : now - a.lastPacketTime,
+                                a.id);
+        std::nth_element(ranked.begin(), ranked.begin() + limit, ranked.end());
+        for (auto it = ranked.begin() + limit; it != ranked.end(); ++it)
+            m_aircraftByID.remove(it->second);
+    }
 }
 
 void RadarKinematicsEngine::step(double now, double dt)

@@ -17,6 +17,12 @@ public:
     // clock), in list order, then drops aircraft unreported for more than
     // staleTimeoutSeconds. Only ingest grows the live trails.
     void ingest(const QList<LiveAircraftObservation> &observations, double now);
+    // The same, and beyond maxTrackedAircraft it keeps the aircraft nearest
+    // (centerLat, centerLon): of the batch before it is applied, and of the
+    // table afterwards. Without a centre (not a number) it keeps the batch's
+    // first observations and the most recently reported aircraft.
+    void ingest(const QList<LiveAircraftObservation> &observations, double now, double centerLat,
+                double centerLon);
     // Moves every rendered state towards its dead-reckoned target; `dt` is the
     // time since the previous frame. Allocates nothing and leaves trails shared.
     void step(double now, double dt);
@@ -29,6 +35,9 @@ public:
     const QHash<QString, SmoothedAircraft> &aircraftByID() const { return m_aircraftByID; }
 
     double staleTimeoutSeconds = 20.0;
+    // Far more than any real sky holds (a busy 250-mile circle has about 2,000);
+    // it bounds memory and the time per frame whatever a feed reports.
+    qsizetype maxTrackedAircraft = 20000;
 
 private:
     QHash<QString, SmoothedAircraft> m_aircraftByID;

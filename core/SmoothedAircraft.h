@@ -39,7 +39,7 @@ struct SmoothedAircraft
     QString airlineCode;
     QString squawk;
     QString emergency; // "general", "nordo", ... or empty: see AircraftEmergency
-    Trail liveTrail; // oldest first, shared copy-on-write
+    Trail liveTrail;   // oldest first; copies share the points
 
     // Type badge, model name, "35,000 ft" and "450 kt" / "518 mph" from the
     // rendered state, rounded half away from zero; a value that is not finite

@@ -277,8 +277,8 @@ void RadarViewModel::refreshNearbyAirports()
 
 // MARK: Loops
 
-template<typename T, typename Apply>
-QFuture<void> RadarViewModel::whenFinished(QFuture<T> future, Apply apply)
+template<typename T, typename Apply, typename Failed>
+QFuture<void> RadarViewModel::whenFinished(QFuture<T> future, Apply apply, Failed failed)
 {
     // The continuation comes back through the application object, which
     // outlives every request, rather than through this object: Qt asserts when
@@ -288,16 +288,34 @@ QFuture<void> RadarViewModel::whenFinished(QFuture<T> future, Apply apply)
     if (!context || context->thread() != thread())
         context = this;
     QPointer<RadarViewModel> self(this);
+    // An exception from the request or from `apply` (an allocation failure,
+    // say) would otherwise end silently inside the future: report it.
+    const auto fail = [self, failed](const QString &what) {
+        if (!self)
+            return;
+        failed();
+        self->reportTaskFailure(what);
+    };
     return future
         .then(context,
               [self, apply](const T &value) mutable {
                   if (self)
                       apply(std::optional<T>(value));
               })
-        .onCanceled(context, [self, apply]() mutable {
-            if (self)
-                apply(std::optional<T>());
-        });
+        .onCanceled(context,
+                    [self, apply]() mutable {
+                        if (self)
+                            apply(std::optional<T>());
+                    })
+        .onFailed(context,
+                  [fail](const std::exception &e) { fail(QString::fromLocal8Bit(e.what())); })
+        .onFailed(context, [fail] { fail(QStringLiteral("unknown exception")); });
+}
+
+void RadarViewModel::reportTaskFailure(const QString &what)
+{
+    qWarning("nimbrel: a background task failed: %s", qUtf8Printable(what));
+    Q_EMIT taskFailed(what);
 }
 
 void RadarViewModel::startLoops(bool needsGeolocation)
@@ -357,22 +375,50 @@ void RadarViewModel::onFrame()
 
 void RadarViewModel::triggerImmediatePoll()
 {
+    abandonOverduePoll();
     if (m_isPolling)
         return;
     m_isPolling = true;
+    m_pollStartedAt = m_clock.now();
+    const quint64 generation = ++m_pollGeneration;
     const Center center = effectiveCenter();
     const double radius = m_radiusMiles;
     const double now = m_clock.now();
-    whenFinished(m_feed.fetchLiveAircraft(center.lat, center.lon, radius, now),
-                 [this](const std::optional<LiveFeedResult> &result) { applyPollResult(result); });
+    m_pollTask = whenFinished(
+        m_feed.fetchLiveAircraft(center.lat, center.lon, radius, now),
+        [this, generation, center](const std::optional<LiveFeedResult> &result) {
+            applyPollResult(generation, center, result);
+        },
+        [this, generation] {
+            if (generation == m_pollGeneration)
+                m_isPolling = false;
+        });
 }
 
-void RadarViewModel::applyPollResult(const std::optional<LiveFeedResult> &result)
+bool RadarViewModel::abandonOverduePoll()
 {
+    if (!m_isPolling || !(m_clock.now() - m_pollStartedAt >= pollTimeLimitSeconds))
+        return false;
+    // Its answer, should it still come, is dropped by the generation test.
+    ++m_pollGeneration;
+    m_pollTask.cancel();
+    m_isPolling = false;
+    // As for an answer that names no source: stale aircraft leave, and the
+    // footer stops naming sources that no longer answer.
+    m_kinematics.ingest({}, m_clock.now());
+    setFeedStatus(QStringLiteral("Scanning..."));
+    return true;
+}
+
+void RadarViewModel::applyPollResult(quint64 generation, const Center &center,
+                                     const std::optional<LiveFeedResult> &result)
+{
+    if (generation != m_pollGeneration)
+        return; // abandoned
     // A cancelled request (the feed shutting down) changes nothing but frees
     // the guard, so the next timer poll can run.
     if (result) {
-        m_kinematics.ingest(result->observations, m_clock.now());
+        m_kinematics.ingest(result->observations, m_clock.now(), center.lat, center.lon);
         setFeedStatus(result->sourceLabel);
     }
     m_isPolling = false;

@@ -122,9 +122,16 @@ public:
     Center effectiveCenter() const;
     void refreshNearbyAirports();
 
-    // Starts one poll now, unless one is in flight.
+    // Starts one poll now, unless one is in flight (and not yet overdue).
     void triggerImmediatePoll();
     bool isPolling() const { return m_isPolling; }
+    // A poll is given up once it has run this long: two requests one after the
+    // other at their whole-transfer limit of 10 s, plus 10 s to parse and merge.
+    static constexpr double pollTimeLimitSeconds = 30.0;
+    // Gives up the poll in flight when it has run past the limit: its answer
+    // is dropped, stale aircraft are removed and the status reads
+    // "Scanning...". Returns whether it did. Every poll start calls it.
+    bool abandonOverduePoll();
 
     // Moves the centre to a coordinate pair or a known airport; does nothing
     // when the text names neither.
@@ -167,6 +174,9 @@ Q_SIGNALS:
     void nearbyAirportsChanged();
     void feedStatusChanged();
     void frameTickChanged();
+    // A feed request or the code applying its answer threw: `what` says what.
+    // The view model carries on (the next poll is the retry).
+    void taskFailed(const QString &what);
 
 private:
     struct OwnedServices;
@@ -177,7 +187,9 @@ private:
     void finishStartup(bool needsGeolocation);
     void scheduleDebouncedPoll();
     void onFrame();
-    void applyPollResult(const std::optional<LiveFeedResult> &result);
+    void applyPollResult(quint64 generation, const Center &center,
+                         const std::optional<LiveFeedResult> &result);
+    void reportTaskFailure(const QString &what);
     void applyNewCenter(const LocationPoint &center);
     PositionedAircraft positioned(const SmoothedAircraft &aircraft, const Center &center) const;
 
@@ -187,8 +199,11 @@ private:
     void setFeedStatus(const QString &status);
 
     // Applies a feed answer on this object's thread if the view model still
-    // exists; `apply` gets no value when the future was cancelled.
-    template<typename T, typename Apply> QFuture<void> whenFinished(QFuture<T> future, Apply apply);
+    // exists; `apply` gets no value when the future was cancelled. When the
+    // request or `apply` throws, `failed` runs and taskFailed is emitted.
+    template<typename T, typename Apply, typename Failed = void (*)()>
+    QFuture<void> whenFinished(
+        QFuture<T> future, Apply apply, Failed failed = [] {});
 
     std::unique_ptr<OwnedServices> m_owned; // first: the references below may point into it
     FlightFeed &m_feed;
@@ -224,6 +239,9 @@ private:
     std::unique_ptr<RadarTimer> m_debounceTimer;
     double m_lastFrameTimestamp = 0;
     bool m_isPolling = false;
+    double m_pollStartedAt = 0;
+    quint64 m_pollGeneration = 0; // bumped by every poll and every abandonment
+    QFuture<void> m_pollTask;
 
     // The detail fetch of the current selection; a newer selection bumps the
     // generation so that an older answer is dropped even if it arrives late.
