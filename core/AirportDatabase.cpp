@@ -1,5 +1,6 @@
 #include "AirportDatabase.h"
 
+#include "DisplayText.h"
 #include "GeoMath.h"
 #include "NumberText.h"
 
@@ -117,11 +118,12 @@ std::optional<AirportRecord> parseLine(QStringView line)
 
     AirportRecord record;
     record.tier = *tier;
-    record.code = fields[1].toString();
-    record.icao = fields[2].toString();
-    record.name = fields[3].toString();
-    record.city = fields[4].toString();
-    record.country = fields[5].toString();
+    // The file may come from anywhere on disk: its texts are shown as kept.
+    record.code = DisplayText::filtered(fields[1].toString());
+    record.icao = DisplayText::filtered(fields[2].toString());
+    record.name = DisplayText::filtered(fields[3].toString());
+    record.city = DisplayText::filtered(fields[4].toString());
+    record.country = DisplayText::filtered(fields[5].toString());
     record.lat = *lat;
     record.lon = *lon;
     record.elevationFt = parseInteger(fields[8]).value_or(0);

@@ -1,6 +1,7 @@
 #include "RadarKinematicsEngine.h"
 
 #include "AircraftCatalog.h"
+#include "DisplayText.h"
 #include "GeoMath.h"
 
 #include <QHashFunctions>
@@ -47,6 +48,32 @@ constexpr double metresPerDegreeLonAtEquator = 111320.0;
 constexpr double minLongitudeScale = 0.08; // keeps the longitude step finite near the poles
 constexpr double maxClimbSeconds = 4.0;
 constexpr double maxClimbFt = 160.0;
+
+// Every text of a record is shown as kept, so it is kept displayable: the
+// observation with its texts filtered, or nothing when they all are already.
+std::optional<LiveAircraftObservation> withDisplayableTexts(const LiveAircraftObservation &o)
+{
+    const auto clean = [](const std::optional<QString> &text) {
+        return !text || DisplayText::isClean(*text);
+    };
+    if (DisplayText::isClean(o.id) && clean(o.fr24Id) && DisplayText::isClean(o.typeCode) &&
+        clean(o.adsbCategory) && clean(o.modelDescription) && DisplayText::isClean(o.callsign) &&
+        DisplayText::isClean(o.flightNumber) && DisplayText::isClean(o.registration) &&
+        DisplayText::isClean(o.originIATA) && DisplayText::isClean(o.destinationIATA) &&
+        DisplayText::isClean(o.airlineCode) && DisplayText::isClean(o.squawk) &&
+        DisplayText::isClean(o.emergency))
+        return std::nullopt;
+    LiveAircraftObservation c = o;
+    for (QString *text :
+         {&c.id, &c.typeCode, &c.callsign, &c.flightNumber, &c.registration, &c.originIATA,
+          &c.destinationIATA, &c.airlineCode, &c.squawk, &c.emergency})
+        DisplayText::filter(*text);
+    for (std::optional<QString> *text : {&c.fr24Id, &c.adsbCategory, &c.modelDescription}) {
+        if (*text)
+            DisplayText::filter(**text);
+    }
+    return c;
+}
 
 bool isGenericTypeCode(const QString &code)
 {
@@ -183,7 +210,9 @@ void RadarKinematicsEngine::ingest(const QList<LiveAircraftObservation> &observa
         return std::isnan(d) ? qInf() : d;
     };
 
-    const auto apply = [&](const LiveAircraftObservation &o) {
+    const auto apply = [&](const LiveAircraftObservation &reported) {
+        const std::optional<LiveAircraftObservation> filtered = withDisplayableTexts(reported);
+        const LiveAircraftObservation &o = filtered ? *filtered : reported;
         const auto it = m_aircraftByID.find(o.id);
         if (it == m_aircraftByID.end())
             m_aircraftByID.insert(o.id, makeAircraft(o, now));
@@ -305,9 +334,9 @@ void RadarKinematicsEngine::enrichMetadata(const QString &id, const QString &ful
     if (!m_aircraftByID.contains(id))
         return;
     SmoothedAircraft &a = m_aircraftByID[id];
-    replaceIfNonEmpty(a.modelName, fullModelName);
-    replaceIfNonEmpty(a.originIATA, originIATA);
-    replaceIfNonEmpty(a.destinationIATA, destinationIATA);
+    replaceIfNonEmpty(a.modelName, DisplayText::filtered(fullModelName));
+    replaceIfNonEmpty(a.originIATA, DisplayText::filtered(originIATA));
+    replaceIfNonEmpty(a.destinationIATA, DisplayText::filtered(destinationIATA));
 }
 
 void RadarKinematicsEngine::clear()

@@ -1,6 +1,7 @@
 #include "RadarViewModel.h"
 
 #include "AirportDatabase.h"
+#include "DisplayText.h"
 #include "GeoMath.h"
 #include "NumberText.h"
 
@@ -161,6 +162,7 @@ void RadarViewModel::initialize(const RadarCLIOptions &options)
 void RadarViewModel::setUserLocation(const LocationPoint &location)
 {
     m_userLocation = location;
+    DisplayText::filter(m_userLocation.label); // may come from a geolocation answer
     Q_EMIT userLocationChanged();
 }
 
@@ -240,6 +242,12 @@ void RadarViewModel::setFollowedAircraftID(const std::optional<QString> &id)
 void RadarViewModel::setFollowedDetails(const std::optional<FollowedFlightDetails> &details)
 {
     m_followedDetails = details;
+    if (m_followedDetails) {
+        FollowedFlightDetails &d = *m_followedDetails;
+        for (QString *text : {&d.fullModelName, &d.airlineName, &d.originCode, &d.originName,
+                              &d.destinationCode, &d.destinationName, &d.statusText})
+            DisplayText::filter(*text);
+    }
     Q_EMIT followedDetailsChanged();
 }
 
@@ -608,15 +616,7 @@ QString RadarViewModel::coordinateLabel(double lat, double lon)
 
 QString RadarViewModel::withoutControlCharacters(const QString &text)
 {
-    QString clean;
-    clean.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
-            continue;
-        clean.append(c);
-    }
-    return clean;
+    return DisplayText::filtered(text);
 }
 
 QString RadarViewModel::startupLine(const LocationPoint &location, double radiusMiles)

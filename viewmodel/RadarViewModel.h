@@ -150,11 +150,11 @@ public:
     void selectAircraft(const std::optional<QString> &id);
 
     // The start-up line, e.g. "nimbrel · San Jose (SJC) (37.3626, -121.9291 · 30 mi)".
-    // Control characters of the label are dropped: it may come from a remote answer.
+    // The label goes through DisplayText: it may come from a remote answer.
     static QString startupLine(const LocationPoint &location, double radiusMiles);
     // "%.4f, %.4f" with a point as decimal separator.
     static QString coordinateLabel(double lat, double lon);
-    // `text` without C0 controls, DEL and C1 controls.
+    // `text` through DisplayText::filtered: no control, bidi or separator characters.
     static QString withoutControlCharacters(const QString &text);
 
 Q_SIGNALS:
