@@ -450,8 +450,8 @@ void tst_RadarViewModel::startupLineDropsControlCharacters()
     h.feed.answerLocation(0, LocationPoint{1.5, -2.25, hostile});
     QCOMPARE(h.lines,
              QStringList{u"nimbrel \u00B7 Evil]0;ownedTown2J (1.5000, -2.2500 \u00B7 30 mi)"_qs});
-    // Only what reaches the terminal is cleaned; the label itself is kept.
-    QCOMPARE(h.vm->userLocation().label, hostile);
+    // The label is kept filtered too, so the top bar shows what was printed.
+    QCOMPARE(h.vm->userLocation().label, u"Evil]0;ownedTown2J"_qs);
     // Ordinary text beyond ASCII is kept.
     QCOMPARE(RadarViewModel::withoutControlCharacters(u"Zürich \u00B7 ZRH \u6771\u4EAC"_qs),
              u"Zürich \u00B7 ZRH \u6771\u4EAC"_qs);
