@@ -64,6 +64,7 @@ void NimbrelAppDelegate::applicationDidFinishLaunching()
     QGuiApplication::setQuitOnLastWindowClosed(applicationShouldTerminateAfterLastWindowClosed());
 
     m_viewModel = std::make_unique<RadarViewModel>(m_cliOptions, m_feed, m_airports);
+    m_viewModel->setShowMap(m_showMapAtStart);
     FrameStats::attachIfRequested(*m_viewModel);
 
     auto window = std::make_unique<QMainWindow>();

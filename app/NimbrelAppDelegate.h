@@ -51,6 +51,8 @@ public:
 
     // Runs `applicationDidFinishLaunching` at the first turn of the event loop.
     void scheduleLaunch();
+    // Whether the map layer is on when the view model is made (--no-map).
+    void setShowMapAtStart(bool show) { m_showMapAtStart = show; }
     void applicationDidFinishLaunching();
     // Closing the window ends the process.
     static constexpr bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
@@ -70,6 +72,7 @@ private:
     const AirportDatabase &m_airports;
     const std::optional<QString> m_snapshotDir;
     std::unique_ptr<SnapshotSequence> m_snapshots;
+    bool m_showMapAtStart = true;
     // Desktop notices of watched aircraft and emergencies (not in snapshot runs).
     std::unique_ptr<AlertNotifier> m_alertNotifier;
     std::unique_ptr<SteadyMediaClock> m_alertClock;

@@ -191,6 +191,7 @@ NimbrelMain::ShellOptions NimbrelMain::takeShellOptions(QStringList &args)
     shell.list = takeFlag(args, u"--list");
     shell.json = takeFlag(args, u"--json");
     shell.demo = takeFlag(args, u"--demo");
+    shell.noMap = takeFlag(args, u"--no-map");
     return shell;
 }
 
@@ -239,6 +240,7 @@ int NimbrelMain::runApplication(int &argc, char **argv, const RadarCLIOptions &o
     const AirportDatabase airports;
 
     NimbrelAppDelegate delegate(options, shell.snapshotDir, feeds, airports);
+    delegate.setShowMapAtStart(!shell.noMap);
     delegate.scheduleLaunch();
     const int status = app.exec();
     std::fflush(stdout);

@@ -22,6 +22,7 @@ public:
         bool list = false;                  // --list
         bool json = false;                  // --json (with --list)
         bool demo = false;                  // --demo
+        bool noMap = false;                 // --no-map
     };
 
     static int main(int argc, char **argv);

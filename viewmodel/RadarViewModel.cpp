@@ -191,6 +191,12 @@ void RadarViewModel::setShowCompactTags(bool show)
     Q_EMIT showCompactTagsChanged();
 }
 
+void RadarViewModel::setShowMap(bool show)
+{
+    m_showMap = show;
+    Q_EMIT showMapChanged();
+}
+
 void RadarViewModel::setLockCameraToFollowed(bool lock)
 {
     m_lockCameraToFollowed = lock;

@@ -39,6 +39,7 @@ class RadarViewModel final : public QObject
     Q_PROPERTY(bool showAirports READ showAirports WRITE setShowAirports NOTIFY showAirportsChanged)
     Q_PROPERTY(bool showCompactTags READ showCompactTags WRITE setShowCompactTags NOTIFY
                    showCompactTagsChanged)
+    Q_PROPERTY(bool showMap READ showMap WRITE setShowMap NOTIFY showMapChanged)
     Q_PROPERTY(bool lockCameraToFollowed READ lockCameraToFollowed WRITE setLockCameraToFollowed
                    NOTIFY lockCameraToFollowedChanged)
     Q_PROPERTY(
@@ -84,6 +85,8 @@ public:
     double radiusMiles() const { return m_radiusMiles; }
     bool showAirports() const { return m_showAirports; }
     bool showCompactTags() const { return m_showCompactTags; }
+    // The land, coastline and border map under the range rings.
+    bool showMap() const { return m_showMap; }
     bool lockCameraToFollowed() const { return m_lockCameraToFollowed; }
     SpeedUnit speedUnit() const { return m_speedUnit; }
     SidebarFilter sidebarFilter() const { return m_sidebarFilter; }
@@ -106,6 +109,7 @@ public:
     void setRadiusMiles(double miles);
     void setShowAirports(bool show);
     void setShowCompactTags(bool show);
+    void setShowMap(bool show);
     void setLockCameraToFollowed(bool lock);
     void setSpeedUnit(SpeedUnit unit);
     void setSidebarFilter(SidebarFilter filter);
@@ -162,6 +166,7 @@ Q_SIGNALS:
     void radiusMilesChanged();
     void showAirportsChanged();
     void showCompactTagsChanged();
+    void showMapChanged();
     void lockCameraToFollowedChanged();
     void speedUnitChanged();
     void sidebarFilterChanged();
@@ -217,6 +222,7 @@ private:
     double m_radiusMiles = 30.0;
     bool m_showAirports = true;
     bool m_showCompactTags = true;
+    bool m_showMap = true;
     bool m_lockCameraToFollowed = false;
     SpeedUnit m_speedUnit = SpeedUnit::knots;
     SidebarFilter m_sidebarFilter = SidebarFilter::all;

@@ -149,6 +149,10 @@ TopControlBar::TopControlBar(RadarViewModel &model, QWidget *parent)
     m_labelsPill->setObjectName(QStringLiteral("labelsPill"));
     connect(m_labelsPill, &ChipButton::clicked, this,
             [this] { m_model.setShowCompactTags(!m_model.showCompactTags()); });
+    m_mapPill = new ChipButton(QStringLiteral("Map"), pillLook(this, true), this);
+    m_mapPill->setObjectName(QStringLiteral("mapPill"));
+    connect(m_mapPill, &ChipButton::clicked, this,
+            [this] { m_model.setShowMap(!m_model.showMap()); });
     m_speedChip = new ChipButton(QString(),
                                  {PanelStyle::font(this, 10.5, QFont::DemiBold, true),
                                   RadarPalette::textPrimary, RadarPalette::white(0.07), 4, 7, 3.5},
@@ -160,6 +164,7 @@ TopControlBar::TopControlBar(RadarViewModel &model, QWidget *parent)
     });
     toggles->addWidget(m_airportsPill);
     toggles->addWidget(m_labelsPill);
+    toggles->addWidget(m_mapPill);
     toggles->addWidget(m_speedChip);
     row->addLayout(toggles);
 
@@ -170,6 +175,7 @@ TopControlBar::TopControlBar(RadarViewModel &model, QWidget *parent)
     connect(&m_model, &RadarViewModel::radiusMilesChanged, this, &TopControlBar::syncRadius);
     connect(&m_model, &RadarViewModel::showAirportsChanged, this, &TopControlBar::syncToggles);
     connect(&m_model, &RadarViewModel::showCompactTagsChanged, this, &TopControlBar::syncToggles);
+    connect(&m_model, &RadarViewModel::showMapChanged, this, &TopControlBar::syncToggles);
     connect(&m_model, &RadarViewModel::speedUnitChanged, this, &TopControlBar::syncSpeedUnit);
 
     syncLocation();
@@ -321,6 +327,7 @@ void TopControlBar::syncToggles()
 {
     m_airportsPill->setLook(pillLook(this, m_model.showAirports()));
     m_labelsPill->setLook(pillLook(this, m_model.showCompactTags()));
+    m_mapPill->setLook(pillLook(this, m_model.showMap()));
 }
 
 void TopControlBar::syncSpeedUnit()

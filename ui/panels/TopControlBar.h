@@ -53,5 +53,6 @@ private:
     QLabel *m_radiusReadout = nullptr;
     ChipButton *m_airportsPill = nullptr;
     ChipButton *m_labelsPill = nullptr;
+    ChipButton *m_mapPill = nullptr;
     ChipButton *m_speedChip = nullptr;
 };

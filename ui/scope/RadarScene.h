@@ -29,6 +29,9 @@ struct RadarScene
     std::optional<LocationPoint> userLocation;
     bool showAirports = true;
     bool showCompactTags = true;
+    // The land, coastline and border map in the backdrop (the view copies the
+    // view model's toggle; plain scenes leave it out).
+    bool showMap = false;
     QList<NearbyAirport> nearbyAirports;
     std::optional<QString> hoveredAirportID;
 

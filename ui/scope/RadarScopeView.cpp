@@ -19,6 +19,7 @@ RadarScopeView::RadarScopeView(RadarViewModel &model, QWidget *parent)
     connect(&model, &RadarViewModel::hoveredAircraftIDChanged, this, repaint);
     connect(&model, &RadarViewModel::hoveredAirportIDChanged, this, repaint);
     connect(&model, &RadarViewModel::radiusMilesChanged, this, repaint);
+    connect(&model, &RadarViewModel::showMapChanged, this, repaint);
 }
 
 void RadarScopeView::setVisibleAircraft(const QList<PositionedAircraft> &visible)
@@ -53,6 +54,7 @@ RadarScene RadarScopeView::scene(const QList<PositionedAircraft> &visible) const
     scene.userLocation = m_model.userLocation();
     scene.showAirports = m_model.showAirports();
     scene.showCompactTags = m_model.showCompactTags();
+    scene.showMap = m_model.showMap();
     scene.nearbyAirports = m_model.nearbyAirports();
     scene.hoveredAirportID = m_model.hoveredAirportID();
     scene.visible = visible;

@@ -4,6 +4,7 @@
 #include "NumberText.h"
 #include "RadarPalette.h"
 #include "ScopeDrawing.h"
+#include "ScopeMapLayer.h"
 
 #include <QPainter>
 #include <array>
@@ -55,6 +56,11 @@ ScopeBackdropLayer::Key ScopeBackdropLayer::Key::of(const ScopeScene &scene)
     key.opaque = scene.opaque;
     key.background = state.background.isValid() ? state.background.rgba() : 0;
     key.format = scene.format;
+    key.showMap = state.showMap;
+    if (state.showMap) {
+        key.centerLat = state.effectiveCenter.lat;
+        key.centerLon = state.effectiveCenter.lon;
+    }
     return key;
 }
 
@@ -62,6 +68,12 @@ void ScopeBackdropLayer::paintWell(QPainter &painter, const ScopeScene &scene)
 {
     painter.fillPath(discPath(scene.state.centerPt, scene.state.radiusPx),
                      RadarPalette::radarWellBg);
+}
+
+void ScopeBackdropLayer::paintMap(QPainter &painter, const ScopeScene &scene)
+{
+    if (scene.state.showMap)
+        ScopeMapLayer::paint(painter, scene.state.projection());
 }
 
 void ScopeBackdropLayer::paintRings(QPainter &painter, const ScopeScene &scene)
@@ -149,6 +161,7 @@ const QImage &ScopeBackdropLayer::picture(const ScopeScene &scene)
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setRenderHint(QPainter::TextAntialiasing, true);
         paintWell(p, scene);
+        paintMap(p, scene);
         paintRings(p, scene);
         paintRimAndCrosshair(p, scene);
         paintCompass(p, scene);

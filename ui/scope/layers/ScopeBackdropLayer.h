@@ -33,6 +33,10 @@ public:
         QRgb background = 0;
         bool opaque = false;
         QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+        // The map step reads the centre; without the map it does not count.
+        bool showMap = false;
+        double centerLat = 0;
+        double centerLon = 0;
 
         static Key of(const ScopeScene &scene);
         friend bool operator==(const Key &, const Key &) = default;
@@ -51,9 +55,10 @@ public:
     static QString ringLabel(double miles);
 
 private:
-    // The steps of the backdrop, bottom to top. A map drawn into the backdrop
-    // goes between the well and the rings, clipped to the disc.
+    // The steps of the backdrop, bottom to top; the map goes between the well
+    // and the rings, clipped to the disc.
     static void paintWell(QPainter &painter, const ScopeScene &scene);
+    static void paintMap(QPainter &painter, const ScopeScene &scene);
     static void paintRings(QPainter &painter, const ScopeScene &scene);
     static void paintRimAndCrosshair(QPainter &painter, const ScopeScene &scene);
     static void paintCompass(QPainter &painter, const ScopeScene &scene);
