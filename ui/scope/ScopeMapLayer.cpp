@@ -12,10 +12,24 @@ namespace ScopeMapLayer {
 
 namespace {
 
+// A run's points without those within a third of a pixel of the last one
+// kept (its last point always stays): below what the screen can show, and
+// dense coasts at large radii have many.
+void thinned(const GeoMapScene &scene, const GeoMapScene::Run &run, std::vector<QPointF> &out)
+{
+    out.clear();
+    const QPointF *points = scene.points.data() + run.first;
+    out.push_back(points[0]);
+    for (int i = 1; i < run.count; ++i) {
+        const QPointF d = points[i] - out.back();
+        if (d.x() * d.x() + d.y() * d.y() >= 1.0 / 9 || i == run.count - 1)
+            out.push_back(points[i]);
+    }
+}
+
 void strokeRuns(QPainter &painter, const GeoMapScene &scene,
                 const std::vector<GeoMapScene::Run> &runs, const QColor &color, double width)
 {
-
     if (runs.empty())
         return;
     // Cosmetic hairlines: the raster engine draws them far faster than the
@@ -24,8 +38,11 @@ void strokeRuns(QPainter &painter, const GeoMapScene &scene,
     pen.setCosmetic(true);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    for (const GeoMapScene::Run &run : runs)
-        painter.drawPolyline(scene.points.data() + run.first, run.count);
+    std::vector<QPointF> points;
+    for (const GeoMapScene::Run &run : runs) {
+        thinned(scene, run, points);
+        painter.drawPolyline(points.data(), int(points.size()));
+    }
 }
 
 } // namespace
@@ -53,10 +70,11 @@ void paint(QPainter &painter, const RadarProjection &projection, const GeoMap &m
         // land is cut into join without seams.
         QPainterPath land;
         land.setFillRule(Qt::OddEvenFill);
+        std::vector<QPointF> points;
         for (const GeoMapScene::Run &run : scene.landRings) {
-            const QPointF *points = scene.points.data() + run.first;
+            thinned(scene, run, points);
             land.moveTo(points[0]);
-            for (int i = 1; i < run.count; ++i)
+            for (std::size_t i = 1; i < points.size(); ++i)
                 land.lineTo(points[i]);
             land.closeSubpath();
         }
