@@ -137,8 +137,8 @@ void BM_MapLoad(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_MapRebuild)->Arg(2)->Arg(50)->Arg(250)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_MapSteadyFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_MapRebuild)->Arg(2)->Arg(50)->Arg(250)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapSteadyFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapLoad)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
