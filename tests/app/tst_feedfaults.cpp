@@ -100,8 +100,8 @@ struct Rig
         config.faults = faults;
         config.clock = [this] { return clock.now(); };
         // Both beyond the service's time-outs below, like the real defaults.
-        config.stallSeconds = 2.5;
-        config.dripSeconds = 2.5;
+        config.stallSeconds = 6;
+        config.dripSeconds = 6;
         config.port = port;
         sim = std::make_unique<FeedSimulator>(config);
         const quint16 started = sim->start();
@@ -117,7 +117,7 @@ struct Rig
     void makeViewModel(bool withCenter)
     {
         feed = std::make_unique<FlightFeedService>(FeedEndpoints::allAt(sim->baseUrl()),
-                                                   FeedTimeouts{500ms, 1200ms});
+                                                   FeedTimeouts{2000ms, 4000ms});
         RadarCLIOptions options;
         options.initialMiles = 40;
         if (withCenter) {

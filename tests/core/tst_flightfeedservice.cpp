@@ -50,6 +50,9 @@ const QByteArray zoneQueryTail = "&faa=1&satellite=1&mlat=1&flarm=1&adsb=1&gnd=0
 
 // Short time-outs so that the stalling cases finish quickly.
 constexpr FeedTimeouts quickTimeouts{500ms, 2000ms};
+// Everything else gets room: a loaded machine (or a sanitizer build) must not
+// turn a healthy answer into a time-out.
+constexpr FeedTimeouts roomyTimeouts{10s, 30s};
 
 QByteArray fixture(const char *relative)
 {
@@ -155,7 +158,7 @@ void tst_FlightFeedService::liveAircraftMergesBothSources()
          "track":180,"category":"A3","t":"A320"}]})"));
     server.route(QStringLiteral("/__set_cookie"), Response::json("{}"));
 
-    FlightFeedService service(FeedEndpoints::allAt(server.baseUrl()), quickTimeouts);
+    FlightFeedService service(FeedEndpoints::allAt(server.baseUrl()), roomyTimeouts);
     QFuture<LiveFeedResult> future = service.fetchLiveAircraft(lat, lon, 30, now);
     AWAIT(future);
     const LiveFeedResult result = future.result();
@@ -234,7 +237,7 @@ void tst_FlightFeedService::requestShapes()
     QFETCH(int, tiles);
 
     LoopbackServer server; // every path 404: only the requests matter here
-    FlightFeedService service(FeedEndpoints::allAt(server.baseUrl()), quickTimeouts);
+    FlightFeedService service(FeedEndpoints::allAt(server.baseUrl()), roomyTimeouts);
     QFuture<LiveFeedResult> future = service.fetchLiveAircraft(lat, lon, radiusMiles, 0);
     AWAIT(future);
     QCOMPARE(future.result().sourceLabel, QStringLiteral("Scanning..."));
@@ -348,7 +351,7 @@ void tst_FlightFeedService::adsbSourceOrder()
     server.route(QStringLiteral("/api/v2/lat/50.2000/lon/18.7000/dist/40"),
                  Response::json(secondaryBody, secondaryStatus));
 
-    FlightFeedService service(FeedEndpoints::allAt(server.baseUrl()), quickTimeouts);
+    FlightFeedService service(FeedEndpoints::allAt(server.baseUrl()), roomyTimeouts);
     QFuture<LiveFeedResult> future = service.fetchLiveAircraft(50.2, 18.7, 40, 0);
     AWAIT(future);
     QCOMPARE(future.result().observations.size(), expectedCount);
@@ -464,7 +467,7 @@ void tst_FlightFeedService::detailsFromRecordedAnswers()
 
     LoopbackServer server;
     server.route(QStringLiteral("/clickhandler/"), Response::json(body));
-    FlightFeedService service(FeedEndpoints::allAt(server.baseUrl()), quickTimeouts);
+    FlightFeedService service(FeedEndpoints::allAt(server.baseUrl()), roomyTimeouts);
     auto future = service.fetchFollowedFlightDetails(QStringLiteral("37b2c4f1"));
     AWAIT(future);
     const std::optional<FollowedFlightDetails> details = future.result();
@@ -501,7 +504,7 @@ void tst_FlightFeedService::detailsKeyIsPercentEncoded()
 
     LoopbackServer server;
     server.route(QStringLiteral("/clickhandler/"), Response::json("{}"));
-    FlightFeedService service(FeedEndpoints::allAt(server.baseUrl()), quickTimeouts);
+    FlightFeedService service(FeedEndpoints::allAt(server.baseUrl()), roomyTimeouts);
     auto future = service.fetchFollowedFlightDetails(key);
     AWAIT(future);
     QVERIFY(future.result().has_value());
@@ -518,7 +521,7 @@ void tst_FlightFeedService::detailsWithEmptyKeySendsNothing()
 {
     LoopbackServer server;
     server.route(QStringLiteral("/clickhandler/"), Response::json("{}"));
-    FlightFeedService service(FeedEndpoints::allAt(server.baseUrl()), quickTimeouts);
+    FlightFeedService service(FeedEndpoints::allAt(server.baseUrl()), roomyTimeouts);
     auto future = service.fetchFollowedFlightDetails(QString());
     AWAIT(future);
     QVERIFY(!future.result().has_value());
@@ -569,7 +572,7 @@ void tst_FlightFeedService::geolocationFallsThrough()
     server.route(QStringLiteral("/"), whoIs);
     server.route(QStringLiteral("/json"), ipInfo);
     server.route(QStringLiteral("/v1/ip/geo.json"), geoJS);
-    FlightFeedService service(FeedEndpoints::allAt(server.baseUrl()), quickTimeouts);
+    FlightFeedService service(FeedEndpoints::allAt(server.baseUrl()), roomyTimeouts);
     QFuture<LocationPoint> future = service.resolveUserLocation();
     AWAIT(future);
     QCOMPARE(future.result(), expected);
@@ -631,7 +634,7 @@ void tst_FlightFeedService::numbersInUrlsIgnoreTheLocale()
     }
 
     LoopbackServer server;
-    FlightFeedService service(FeedEndpoints::allAt(server.baseUrl()), quickTimeouts);
+    FlightFeedService service(FeedEndpoints::allAt(server.baseUrl()), roomyTimeouts);
     QFuture<LiveFeedResult> future = service.fetchLiveAircraft(45.7640, 4.8357, 50, 0);
     AWAIT(future);
 
@@ -657,7 +660,7 @@ void tst_FlightFeedService::callableFromAWorkerThread()
     LoopbackServer server;
     server.route(QStringLiteral("/clickhandler/"),
                  Response::json(R"({"status":{"text":"Estimated- 13:05"}})"));
-    FlightFeedService service(FeedEndpoints::allAt(server.baseUrl()), quickTimeouts);
+    FlightFeedService service(FeedEndpoints::allAt(server.baseUrl()), roomyTimeouts);
     std::atomic<QThread *> callerThread{nullptr};
     QFuture<QFuture<std::optional<FollowedFlightDetails>>> outer =
         QtConcurrent::run([&service, &callerThread] {

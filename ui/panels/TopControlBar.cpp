@@ -295,6 +295,9 @@ void TopControlBar::syncEditing()
     const bool editing = m_model.isEditingLocation();
     m_readout->setVisible(!editing);
     m_editor->setVisible(editing);
+    // The open editor needs the room of the "Map" chip to keep the bar within
+    // the window's width.
+    m_mapPill->setVisible(!editing);
     // Presses anywhere in the application are watched only while editing.
     if (editing)
         qApp->installEventFilter(this);
