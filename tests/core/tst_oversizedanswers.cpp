@@ -17,6 +17,14 @@
 
 using namespace std::chrono_literals;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define NIMBREL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NIMBREL_ASAN 1
+#endif
+#endif
+
 namespace {
 
 constexpr double centerLat = 47.0;
@@ -71,6 +79,11 @@ void tst_OversizedAnswers::crowdedAnswerKeepsTheNearestAndGivesMemoryBack()
 {
     if (!QFile::exists(QStringLiteral("/proc/self/status")))
         QSKIP("no /proc on this system");
+#ifdef NIMBREL_ASAN
+    // AddressSanitizer's allocator holds freed memory in quarantine, so the
+    // resident size says nothing about what the parsers give back.
+    QSKIP("resident memory is not meaningful under AddressSanitizer");
+#endif
     constexpr int count = 190000;
     const QByteArray body = crowdedAnswer(count);
     QVERIFY(body.size() < FlightFeedService::maxBodyBytes);
