@@ -17,6 +17,7 @@ struct LoopbackServer::State
     std::condition_variable stopped; // wakes stalls and trickles on stop()
     bool stopping = false;
     QHash<QString, Handler> routes;
+    QList<std::pair<QString, Handler>> prefixRoutes;
     QList<Request> requests;
 
     // Sleeps up to `duration`; false when the server stopped meanwhile.
@@ -45,14 +46,24 @@ struct LoopbackServer::State
         return request;
     }
 
+    // The exact route of `path`, else the one of its longest routed prefix.
+    Handler handlerFor(const QString &path) const
+    {
+        std::lock_guard lock(mutex);
+        if (const auto exact = routes.constFind(path); exact != routes.cend())
+            return exact.value();
+        const std::pair<QString, Handler> *best = nullptr;
+        for (const auto &route : prefixRoutes) {
+            if (path.startsWith(route.first) && (!best || route.first.size() > best->first.size()))
+                best = &route;
+        }
+        return best ? best->second : Handler();
+    }
+
     void serve(const httplib::Request &raw, httplib::Response &out)
     {
         const Request request = record(raw);
-        Handler handler;
-        {
-            std::lock_guard lock(mutex);
-            handler = routes.value(QString::fromUtf8(request.path));
-        }
+        const Handler handler = handlerFor(QString::fromUtf8(request.path));
         if (!handler) {
             out.status = 404;
             out.set_content("{}", "application/json");
@@ -160,6 +171,12 @@ void LoopbackServer::route(const QString &path, Handler handler)
 void LoopbackServer::route(const QString &path, Response response)
 {
     route(path, [response](const Request &) { return response; });
+}
+
+void LoopbackServer::routePrefix(const QString &prefix, Handler handler)
+{
+    std::lock_guard lock(d->mutex);
+    d->prefixRoutes.append({prefix, std::move(handler)});
 }
 
 quint16 LoopbackServer::port() const

@@ -64,6 +64,9 @@ public:
     // Answers GETs of exactly `path` (no query) with the handler, or always the same response.
     void route(const QString &path, Handler handler);
     void route(const QString &path, Response response);
+    // Answers GETs of every path that starts with `prefix` and has no exact
+    // route; the longest matching prefix wins.
+    void routePrefix(const QString &prefix, Handler handler);
 
     quint16 port() const;
     QString baseUrl() const; // "http://127.0.0.1:PORT", no trailing slash

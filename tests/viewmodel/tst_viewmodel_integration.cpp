@@ -1,5 +1,6 @@
 #include "FeedEndpoints.h"
 #include "FlightFeedService.h"
+#include "LoopbackServer.h"
 #include "RadarViewModel.h"
 #include "TestAirports.h"
 #include "TestPaths.h"
@@ -9,8 +10,7 @@
 #include <QJsonObject>
 #include <QTest>
 #include <atomic>
-#include <httplib.h>
-#include <thread>
+#include <memory>
 
 // The real view model, timers and feed service against a real HTTP server on
 // the loopback interface that replays a recorded ADS-B answer in which every
@@ -28,9 +28,7 @@ private:
     QByteArray movedAnswer(int request) const;
 
     QJsonObject m_recorded;
-    httplib::Server m_server;
-    std::thread m_serverThread;
-    int m_port = 0;
+    std::unique_ptr<LoopbackServer> m_server;
     std::atomic<int> m_adsbRequests{0};
 };
 
@@ -58,30 +56,22 @@ void tst_ViewModelIntegration::initTestCase()
 
     // Both ADS-B aggregators' point queries; everything else (the zone feed,
     // the details, geolocation) answers 404.
-    auto adsb = [this](const httplib::Request &, httplib::Response &response) {
-        const int n = m_adsbRequests.fetch_add(1);
-        const QByteArray body = movedAnswer(n);
-        response.set_content(body.toStdString(), "application/json");
+    auto adsb = [this](const LoopbackServer::Request &) {
+        return LoopbackServer::Response::json(movedAnswer(m_adsbRequests.fetch_add(1)));
     };
-    m_server.Get(R"(/v2/point/.+)", adsb);
-    m_server.Get(R"(/api/v2/lat/.+)", adsb);
-    m_port = m_server.bind_to_any_port("127.0.0.1");
-    QVERIFY(m_port > 0);
-    m_serverThread = std::thread([this] { m_server.listen_after_bind(); });
-    QTRY_VERIFY(m_server.is_running());
+    m_server = std::make_unique<LoopbackServer>();
+    m_server->routePrefix(QStringLiteral("/v2/point/"), adsb);
+    m_server->routePrefix(QStringLiteral("/api/v2/lat/"), adsb);
 }
 
 void tst_ViewModelIntegration::cleanupTestCase()
 {
-    m_server.stop();
-    if (m_serverThread.joinable())
-        m_serverThread.join();
+    m_server.reset();
 }
 
 void tst_ViewModelIntegration::aircraftAppearAndMove()
 {
-    const QString base = QStringLiteral("http://127.0.0.1:") + QString::number(m_port);
-    FlightFeedService feed(FeedEndpoints::allAt(base));
+    FlightFeedService feed(FeedEndpoints::allAt(m_server->baseUrl()));
     SteadyMediaClock clock;
     QtRadarScheduler scheduler;
     QStringList lines;
