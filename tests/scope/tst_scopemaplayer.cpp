@@ -1,6 +1,6 @@
 #include "RadarPalette.h"
 #include "RadarProjection.h"
-#include "ScopeMapLayer.h"
+#include "layers/ScopeMapLayer.h"
 
 #include <QImage>
 #include <QPainter>
