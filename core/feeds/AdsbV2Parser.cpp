@@ -178,24 +178,21 @@ std::optional<LiveAircraftObservation> readADSBAircraft(object aircraft, double 
 
 QList<LiveAircraftObservation> Feeds::parseADSBv2JSON(QByteArrayView data, double now)
 {
-    QList<LiveAircraftObservation> result;
-    const FeedJson::Document document(data);
-    const auto &root = document.object();
-    if (!root)
+    return FeedJson::readRootObject(data, [now](const FeedJson::Lookup &root) {
+        QList<LiveAircraftObservation> result;
+        auto list = FeedJson::arrayOfObjects(root["ac"]);
+        if (!list)
+            list = FeedJson::arrayOfObjects(root["aircraft"]);
+        if (!list)
+            return result;
+        result.reserve(qsizetype(list->size()));
+        for (element item : *list) {
+            object aircraft;
+            if (item.get_object().get(aircraft))
+                continue;
+            if (auto obs = readADSBAircraft(aircraft, now))
+                result.append(std::move(*obs));
+        }
         return result;
-    const FeedJson::Lookup rootValue = FeedJson::lookup(*root);
-    auto list = FeedJson::arrayOfObjects(rootValue["ac"]);
-    if (!list)
-        list = FeedJson::arrayOfObjects(rootValue["aircraft"]);
-    if (!list)
-        return result;
-    result.reserve(qsizetype(list->size()));
-    for (element item : *list) {
-        object aircraft;
-        if (item.get_object().get(aircraft))
-            continue;
-        if (auto obs = readADSBAircraft(aircraft, now))
-            result.append(std::move(*obs));
-    }
-    return result;
+    });
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <simdjson.h>
 #include <string_view>
+#include <type_traits>
 
 namespace FeedJson {
 
@@ -60,6 +61,20 @@ bool neutralizeUnreadableValues(char *text, size_t size);
 inline Lookup lookup(Element element)
 {
     return Lookup(std::move(element));
+}
+
+// Parses `body` with a Document and reads its root with `read` when the root
+// is an object; for any other body, read's result type default-constructed
+// (no records, no value). The root and every value read from it are valid
+// only inside `read`.
+template<typename Read>
+std::invoke_result_t<Read &, const Lookup &> readRootObject(QByteArrayView body, Read &&read)
+{
+    const Document document(body);
+    const std::optional<Element> &root = document.object();
+    if (!root)
+        return {};
+    return read(lookup(*root));
 }
 
 // A JSON number, or a string that (trimmed) is entirely a decimal

@@ -52,25 +52,22 @@ Trail readTrail(const FeedJson::Lookup &value)
 
 std::optional<FollowedFlightDetails> Feeds::parseFR24ClickhandlerJSON(QByteArrayView data)
 {
-    const FeedJson::Document document(data);
-    const auto &root = document.object();
-    if (!root)
-        return std::nullopt;
-    const FeedJson::Lookup r = FeedJson::lookup(*root);
-
-    FollowedFlightDetails details;
-    details.fullModelName = text(r["aircraft"]["model"]["text"]);
-    if (const auto airline = stringValue(r["airline"]["name"]))
-        details.airlineName = *airline;
-    else
-        details.airlineName = text(r["owner"]["name"]);
-    const auto origin = r["airport"]["origin"];
-    const auto destination = r["airport"]["destination"];
-    details.originCode = airportCode(origin);
-    details.originName = text(origin["name"]);
-    details.destinationCode = airportCode(destination);
-    details.destinationName = text(destination["name"]);
-    details.statusText = text(r["status"]["text"]);
-    details.trail = readTrail(r["trail"]);
-    return details;
+    return FeedJson::readRootObject(
+        data, [](const FeedJson::Lookup &r) -> std::optional<FollowedFlightDetails> {
+            FollowedFlightDetails details;
+            details.fullModelName = text(r["aircraft"]["model"]["text"]);
+            if (const auto airline = stringValue(r["airline"]["name"]))
+                details.airlineName = *airline;
+            else
+                details.airlineName = text(r["owner"]["name"]);
+            const auto origin = r["airport"]["origin"];
+            const auto destination = r["airport"]["destination"];
+            details.originCode = airportCode(origin);
+            details.originName = text(origin["name"]);
+            details.destinationCode = airportCode(destination);
+            details.destinationName = text(destination["name"]);
+            details.statusText = text(r["status"]["text"]);
+            details.trail = readTrail(r["trail"]);
+            return details;
+        });
 }

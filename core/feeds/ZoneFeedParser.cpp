@@ -100,27 +100,26 @@ std::optional<LiveAircraftObservation> readFR24Flight(std::string_view key, arra
 
 QList<LiveAircraftObservation> Feeds::parseFR24FeedJSON(QByteArrayView data, double now)
 {
-    QList<LiveAircraftObservation> result;
-    const FeedJson::Document document(data);
-    const auto &root = document.object();
-    if (!root)
+    return FeedJson::readRootObject(data, [now](const FeedJson::Lookup &root) {
+        QList<LiveAircraftObservation> result;
+        simdjson::dom::object flights;
+        if (root.get_object().get(flights))
+            return result;
+        result.reserve(qsizetype(flights.size()));
+        for (const auto member : flights) {
+            const std::string_view key = member.key;
+            if (key == "full_count" || key == "version" || key == "stats" ||
+                key == "selected-aircraft")
+                continue;
+            // The key is the flight's identity: no real one is this long.
+            if (key.size() > size_t(Feeds::maxKeyBytes))
+                continue;
+            array flight;
+            if (member.value.get_array().get(flight))
+                continue;
+            if (auto obs = readFR24Flight(key, flight, now))
+                result.append(std::move(*obs));
+        }
         return result;
-    simdjson::dom::object flights;
-    if (root->get_object().get(flights))
-        return result;
-    result.reserve(qsizetype(flights.size()));
-    for (const auto member : flights) {
-        const std::string_view key = member.key;
-        if (key == "full_count" || key == "version" || key == "stats" || key == "selected-aircraft")
-            continue;
-        // The key is the flight's identity: no real one is this long.
-        if (key.size() > size_t(Feeds::maxKeyBytes))
-            continue;
-        array flight;
-        if (member.value.get_array().get(flight))
-            continue;
-        if (auto obs = readFR24Flight(key, flight, now))
-            result.append(std::move(*obs));
-    }
-    return result;
+    });
 }
