@@ -179,6 +179,15 @@ const QImage &ScopeBackdropLayer::picture(const ScopeScene &scene)
         p.setRenderHint(QPainter::TextAntialiasing, true);
         p.setClipPath(discPath(scene.state.centerPt, scene.state.radiusPx));
         m_airports.render(p, scene);
+        p.end();
+        // Opaque, it is kept without an alpha channel: onto the canvas it is
+        // then copied a line at a time, on the calling thread, where a
+        // picture with alpha would go through the raster engine's span
+        // filler (split over its thread pool at large sizes).
+        if (scene.opaque && m_picture.format() != QImage::Format_RGB32) {
+            m_picture.convertTo(QImage::Format_RGB32);
+            m_picture.setDevicePixelRatio(key.dpr);
+        }
         m_airportKey = std::move(airportKey);
     }
     return m_picture;

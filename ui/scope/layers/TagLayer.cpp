@@ -93,55 +93,83 @@ const ScopeTagLayout::Texts &TagLayer::textsFor(const SmoothedAircraft &a, bool 
     return memo.texts;
 }
 
-void TagLayer::draw(QPainter &painter, const ScopeScene &scene, const QRectF &rect,
-                    const ScopeTagLayout::Texts &texts, bool followed)
+namespace {
+constexpr double tagMargin = 2; // room for the outline's antialiasing
+
+// A painter for a tag's image, its origin at the tag's corner.
+void beginTagPainter(QPainter &p)
 {
-    const double dpr = scene.dpr;
-    const ScopeFonts &fonts = scene.fonts;
-    constexpr double margin = 2; // room for the outline's antialiasing
-    const ImageKey key{
-        texts.line1,     texts.line2, rect.width(), followed, int(std::lround(dpr * 1000)),
-        fonts.logicalDpi};
-    auto found = m_images.find(key);
-    if (found == m_images.end()) {
-        const QSize size(int(std::ceil((rect.width() + 2 * margin) * dpr)),
-                         int(std::ceil((rect.height() + 2 * margin) * dpr)));
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.translate(tagMargin, tagMargin);
+}
+} // namespace
+
+const QImage *TagLayer::box(const ScopeScene &scene, const BoxKey &key, double height)
+{
+    auto found = m_boxes.find(key);
+    if (found == m_boxes.end()) {
+        const double dpr = scene.dpr;
+        const QSize size(int(std::ceil((key.width + 2 * tagMargin) * dpr)),
+                         int(std::ceil((height + 2 * tagMargin) * dpr)));
         if (size.isEmpty() || size.width() > 8192)
-            return;
+            return nullptr;
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         image.setDevicePixelRatio(dpr);
         // Text sizes in points resolve against the same resolution as on the canvas.
-        const int dotsPerMeter = int(std::lround(fonts.logicalDpi / 0.0254));
+        const int dotsPerMeter = int(std::lround(key.logicalDpi / 0.0254));
         image.setDotsPerMeterX(dotsPerMeter);
         image.setDotsPerMeterY(dotsPerMeter);
         {
             QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing, true);
-            p.setRenderHint(QPainter::TextAntialiasing, true);
-            p.translate(margin, margin);
-            const QRectF local(0, 0, rect.width(), rect.height());
+            beginTagPainter(p);
             p.setPen(
-                followed
+                key.followed
                     ? strokePen(RadarPalette::withOpacity(RadarPalette::fr24Selected, 0.75), 0.95)
                     : strokePen(RadarPalette::white(0.08), 0.65));
             p.setBrush(RadarPalette::withOpacity(RadarPalette::windowBg, 0.91));
-            p.drawRoundedRect(local, 4, 4);
+            p.drawRoundedRect(QRectF(0, 0, key.width, height), 4, 4);
             // The lines sit 5.2 above and below the aircraft, the tag's middle.
-            const double middle = rect.height() / 2;
-            drawLeading(p, fonts.tagLine1,
-                        followed ? RadarPalette::fr24Selected : RadarPalette::textPrimary,
-                        QPointF(5, middle - 5.2), texts.line1);
-            drawLeading(p, fonts.tagLine2, RadarPalette::textSecond, QPointF(5, middle + 5.2),
-                        texts.line2);
+            drawLeading(p, scene.fonts.tagLine1,
+                        key.followed ? RadarPalette::fr24Selected : RadarPalette::textPrimary,
+                        QPointF(5, height / 2 - 5.2), key.line1);
+        }
+        found = m_boxes.insert(key, Image{std::move(image), 0});
+    }
+    found->lastFrame = m_frame;
+    return &found->image;
+}
+
+void TagLayer::draw(QPainter &painter, const ScopeScene &scene, const QRectF &rect,
+                    const ScopeTagLayout::Texts &texts, bool followed)
+{
+    const double dpr = scene.dpr;
+    const int dprMilli = int(std::lround(dpr * 1000));
+    const int logicalDpi = scene.fonts.logicalDpi;
+    const ImageKey key{texts.line1, texts.line2, rect.width(), followed, dprMilli, logicalDpi};
+    auto found = m_images.find(key);
+    if (found == m_images.end()) {
+        // The second line over a copy of the box with the first one.
+        const QImage *boxImage =
+            box(scene, BoxKey{texts.line1, rect.width(), followed, dprMilli, logicalDpi},
+                rect.height());
+        if (!boxImage)
+            return;
+        QImage image = boxImage->copy();
+        {
+            QPainter p(&image);
+            beginTagPainter(p);
+            drawLeading(p, scene.fonts.tagLine2, RadarPalette::textSecond,
+                        QPointF(5, rect.height() / 2 + 5.2), texts.line2);
         }
         found = m_images.insert(key, Image{std::move(image), 0});
     }
     found->lastFrame = m_frame;
 
     // On whole device pixels, so the image is copied as it is.
-    const QPointF at =
-        DevicePixels::snappedCorner(painter, QPointF(rect.x() - margin, rect.y() - margin), dpr);
+    const QPointF at = DevicePixels::snappedCorner(
+        painter, QPointF(rect.x() - tagMargin, rect.y() - tagMargin), dpr);
     painter.drawImage(at, found->image);
     scene.noteDrawn(QRectF(at, found->image.deviceIndependentSize()));
 }
@@ -156,6 +184,11 @@ void TagLayer::end()
         m_images.removeIf(idle);
         if (m_images.size() > 2 * keep)
             m_images.clear();
+    }
+    if (m_boxes.size() > keep) {
+        m_boxes.removeIf(idle);
+        if (m_boxes.size() > 2 * keep)
+            m_boxes.clear();
     }
     if (m_texts.size() > 8 * keep)
         m_texts.removeIf(idle);

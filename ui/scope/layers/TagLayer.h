@@ -16,7 +16,8 @@
 // its aircraft's glyph, so that a later aircraft's glyph covers an earlier
 // tag where the two touch; the aircraft layer calls in for each aircraft.
 //
-// Caches: each tag as an image, one per pair of texts and look, and the
+// Caches: each tag as an image, one per pair of texts and look, made from
+// a cached image of its box and first line; and the
 // texts of each aircraft, renewed when what they show changes (altitude and
 // speed as rounded for display, type, unit, flight and callsign when
 // followed); what is not used for a while is dropped.
@@ -59,6 +60,22 @@ private:
                               key.logicalDpi);
         }
     };
+    // The box and the first line of a tag, which change far less often than
+    // its second line (altitude and speed): each tag image starts as a copy.
+    struct BoxKey
+    {
+        QString line1;
+        double width = 0;
+        bool followed = false;
+        int dprMilli = 1000;
+        int logicalDpi = 96;
+        friend bool operator==(const BoxKey &, const BoxKey &) = default;
+        friend size_t qHash(const BoxKey &key, size_t seed = 0) noexcept
+        {
+            return qHashMulti(seed, key.line1, key.width, key.followed, key.dprMilli,
+                              key.logicalDpi);
+        }
+    };
     struct Image
     {
         QImage image;
@@ -86,7 +103,10 @@ private:
     static constexpr qsizetype keep = 256;
     static constexpr quint64 idleFrames = 120;
 
+    const QImage *box(const ScopeScene &scene, const BoxKey &key, double height);
+
     QHash<ImageKey, Image> m_images;
+    QHash<BoxKey, Image> m_boxes;
     QHash<QString, Texts> m_texts;
     quint64 m_frame = 0;
 
