@@ -1,5 +1,6 @@
 #include "ScopeTagLayout.h"
 
+#include "NumberText.h"
 #include "RadarProjection.h"
 
 #include <algorithm>
@@ -29,7 +30,39 @@ ScopeTagLayout::Texts ScopeTagLayout::tagTexts(const SmoothedAircraft &aircraft,
 
 double ScopeTagLayout::tagWidth(const Texts &texts)
 {
-    return charWidth * double(std::max(texts.line1.size(), texts.line2.size())) + 12;
+    return tagWidth(texts.line1.size(), texts.line2.size());
+}
+
+double ScopeTagLayout::tagWidth(qsizetype line1Length, qsizetype line2Length)
+{
+    return charWidth * double(std::max(line1Length, line2Length)) + 12;
+}
+
+namespace {
+// The length of a rounded number as the readout writes it: "--" when it has
+// none, a sign when negative, a comma between groups of three digits if asked.
+qsizetype numberLength(double value, bool grouped)
+{
+    const std::optional<qint64> rounded = NumberText::roundedHalfAwayFromZero(value);
+    if (!rounded)
+        return 2;
+    quint64 magnitude = *rounded < 0 ? quint64(0) - quint64(*rounded) : quint64(*rounded);
+    qsizetype digits = 1;
+    while (magnitude >= 10) {
+        magnitude /= 10;
+        ++digits;
+    }
+    return (*rounded < 0 ? 1 : 0) + digits + (grouped ? (digits - 1) / 3 : 0);
+}
+} // namespace
+
+double ScopeTagLayout::ordinaryTagWidth(const SmoothedAircraft &aircraft, SpeedUnit speedUnit)
+{
+    // Line 1 is the type badge; line 2 "<altitude> ft \u00B7 <speed> <unit>".
+    const qsizetype line2 = numberLength(aircraft.renderAltFt, true) + 3 + 3 +
+                            numberLength(speedUnit.convert(aircraft.renderSpeedKts), false) + 1 +
+                            speedUnit.rawValue().size();
+    return tagWidth(aircraft.typeCode.size(), line2);
 }
 
 QRectF ScopeTagLayout::tagRect(QPointF aircraftPt, double width, QPointF centerPt, double radiusPx)

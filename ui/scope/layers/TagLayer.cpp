@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <cmath>
+#include <cstring>
 
 using namespace ScopeDrawing;
 
@@ -23,7 +24,7 @@ int TagLayer::reserveAlways(const ScopeScene &scene, const SmoothedAircraft &air
     const QRectF rect = ScopeTagLayout::tagRect(p, ScopeTagLayout::tagWidth(texts),
                                                 scene.state.centerPt, scene.state.radiusPx);
     m_layout.reserveFollowedTag(rect);
-    m_always.append(Reserved{texts, rect});
+    m_always.append(Reserved{aircraft.id, texts, rect});
     return int(m_always.size() - 1);
 }
 
@@ -32,7 +33,7 @@ void TagLayer::drawAlways(QPainter &painter, const ScopeScene &scene, int slot)
     if (slot < 0 || slot >= m_always.size())
         return;
     const Reserved &reserved = m_always.at(slot);
-    draw(painter, scene, reserved.rect, reserved.texts, false);
+    draw(painter, scene, reserved.id, reserved.rect, reserved.texts, false);
     ++scene.stats->alertTags;
 }
 
@@ -41,6 +42,7 @@ void TagLayer::reserveFollowed(const ScopeScene &scene, const SmoothedAircraft &
     if (m_followedTexts)
         return;
     m_followedTexts = textsFor(aircraft, true, scene.state.speedUnit);
+    m_followedID = aircraft.id;
     m_followedRect = ScopeTagLayout::tagRect(p, ScopeTagLayout::tagWidth(*m_followedTexts),
                                              scene.state.centerPt, scene.state.radiusPx);
     m_layout.reserveFollowedTag(m_followedRect);
@@ -50,7 +52,7 @@ void TagLayer::drawFollowed(QPainter &painter, const ScopeScene &scene)
 {
     if (!m_followedTexts)
         return;
-    draw(painter, scene, m_followedRect, *m_followedTexts, true);
+    draw(painter, scene, m_followedID, m_followedRect, *m_followedTexts, true);
     scene.stats->followedTag = true;
 }
 
@@ -59,13 +61,15 @@ void TagLayer::drawOrdinary(QPainter &painter, const ScopeScene &scene,
 {
     if (m_layout.certainlyDropped(aircraft.id, p))
         return;
-    const ScopeTagLayout::Texts &texts = textsFor(aircraft, false, scene.state.speedUnit);
-    const QRectF rect = ScopeTagLayout::tagRect(p, ScopeTagLayout::tagWidth(texts),
-                                                scene.state.centerPt, scene.state.radiusPx);
-    if (m_layout.admit(aircraft.id, rect)) {
-        draw(painter, scene, rect, texts, false);
-        ++scene.stats->ordinaryTags;
-    }
+    // Placed from the lengths of its texts; built only once admitted.
+    const QRectF rect = ScopeTagLayout::tagRect(
+        p, ScopeTagLayout::ordinaryTagWidth(aircraft, scene.state.speedUnit), scene.state.centerPt,
+        scene.state.radiusPx);
+    if (!m_layout.admit(aircraft.id, rect))
+        return;
+    draw(painter, scene, aircraft.id, rect, textsFor(aircraft, false, scene.state.speedUnit),
+         false);
+    ++scene.stats->ordinaryTags;
 }
 
 const ScopeTagLayout::Texts &TagLayer::textsFor(const SmoothedAircraft &a, bool followed,
@@ -135,43 +139,54 @@ const QImage *TagLayer::box(const ScopeScene &scene, const BoxKey &key, double h
                         key.followed ? RadarPalette::fr24Selected : RadarPalette::textPrimary,
                         QPointF(5, height / 2 - 5.2), key.line1);
         }
-        found = m_boxes.insert(key, Image{std::move(image), 0});
+        found = m_boxes.insert(key, Box{std::move(image), 0});
     }
     found->lastFrame = m_frame;
     return &found->image;
 }
 
-void TagLayer::draw(QPainter &painter, const ScopeScene &scene, const QRectF &rect,
-                    const ScopeTagLayout::Texts &texts, bool followed)
+void TagLayer::draw(QPainter &painter, const ScopeScene &scene, const QString &id,
+                    const QRectF &rect, const ScopeTagLayout::Texts &texts, bool followed)
 {
     const double dpr = scene.dpr;
     const int dprMilli = int(std::lround(dpr * 1000));
     const int logicalDpi = scene.fonts.logicalDpi;
-    const ImageKey key{texts.line1, texts.line2, rect.width(), followed, dprMilli, logicalDpi};
-    auto found = m_images.find(key);
-    if (found == m_images.end()) {
-        // The second line over a copy of the box with the first one.
+    TagImage &tag = m_tagImages[id];
+    const Look &look = tag.look;
+    if (tag.image.isNull() || look.line2 != texts.line2 || look.line1 != texts.line1 ||
+        look.width != rect.width() || look.followed != followed || look.dprMilli != dprMilli ||
+        look.logicalDpi != logicalDpi) {
+        // The second line over a copy of the box with the first one, into the
+        // aircraft's last image when it has the same size.
         const QImage *boxImage =
             box(scene, BoxKey{texts.line1, rect.width(), followed, dprMilli, logicalDpi},
                 rect.height());
-        if (!boxImage)
+        if (!boxImage) {
+            m_tagImages.remove(id);
             return;
-        QImage image = boxImage->copy();
+        }
+        if (tag.image.size() == boxImage->size() && tag.image.format() == boxImage->format() &&
+            tag.image.devicePixelRatio() == boxImage->devicePixelRatio() &&
+            tag.image.dotsPerMeterX() == boxImage->dotsPerMeterX() &&
+            tag.image.bytesPerLine() == boxImage->bytesPerLine())
+            std::memcpy(tag.image.bits(), boxImage->constBits(), size_t(boxImage->sizeInBytes()));
+        else
+            tag.image = boxImage->copy();
         {
-            QPainter p(&image);
+            QPainter p(&tag.image);
             beginTagPainter(p);
             drawLeading(p, scene.fonts.tagLine2, RadarPalette::textSecond,
                         QPointF(5, rect.height() / 2 + 5.2), texts.line2);
         }
-        found = m_images.insert(key, Image{std::move(image), 0});
+        tag.look = Look{texts.line1, texts.line2, rect.width(), followed, dprMilli, logicalDpi};
     }
-    found->lastFrame = m_frame;
+    tag.lastFrame = m_frame;
 
     // On whole device pixels, so the image is copied as it is.
     const QPointF at = DevicePixels::snappedCorner(
         painter, QPointF(rect.x() - tagMargin, rect.y() - tagMargin), dpr);
-    painter.drawImage(at, found->image);
-    scene.noteDrawn(QRectF(at, found->image.deviceIndependentSize()));
+    painter.drawImage(at, tag.image);
+    scene.noteDrawn(QRectF(at, tag.image.deviceIndependentSize()));
 }
 
 void TagLayer::end()
@@ -180,11 +195,9 @@ void TagLayer::end()
     const auto idle = [&](const auto &item) {
         return item.value().lastFrame + idleFrames < m_frame;
     };
-    if (m_images.size() > keep) {
-        m_images.removeIf(idle);
-        if (m_images.size() > 2 * keep)
-            m_images.clear();
-    }
+    if (m_tagImages.size() > keepTagImages)
+        m_tagImages.removeIf(
+            [&](const auto &item) { return item.value().lastFrame + 1 < m_frame; });
     if (m_boxes.size() > keep) {
         m_boxes.removeIf(idle);
         if (m_boxes.size() > 2 * keep)

@@ -16,8 +16,8 @@
 // its aircraft's glyph, so that a later aircraft's glyph covers an earlier
 // tag where the two touch; the aircraft layer calls in for each aircraft.
 //
-// Caches: each tag as an image, one per pair of texts and look, made from
-// a cached image of its box and first line; and the
+// Caches: the tag of each aircraft as an image, redrawn when its texts or
+// look change from a cached image of its box and first line; and the
 // texts of each aircraft, renewed when what they show changes (altitude and
 // speed as rounded for display, type, unit, flight and callsign when
 // followed); what is not used for a while is dropped.
@@ -45,7 +45,8 @@ public:
     void end();
 
 private:
-    struct ImageKey
+    // How one tag looks: its texts, its width and whether it is the followed one.
+    struct Look
     {
         QString line1;
         QString line2;
@@ -53,12 +54,7 @@ private:
         bool followed = false;
         int dprMilli = 1000;
         int logicalDpi = 96;
-        friend bool operator==(const ImageKey &, const ImageKey &) = default;
-        friend size_t qHash(const ImageKey &key, size_t seed = 0) noexcept
-        {
-            return qHashMulti(seed, key.line1, key.line2, key.width, key.followed, key.dprMilli,
-                              key.logicalDpi);
-        }
+        friend bool operator==(const Look &, const Look &) = default;
     };
     // The box and the first line of a tag, which change far less often than
     // its second line (altitude and speed): each tag image starts as a copy.
@@ -76,8 +72,15 @@ private:
                               key.logicalDpi);
         }
     };
-    struct Image
+    struct Box
     {
+        QImage image;
+        quint64 lastFrame = 0;
+    };
+    // The tag an aircraft last showed, redrawn in place when its look changes.
+    struct TagImage
+    {
+        Look look;
         QImage image;
         quint64 lastFrame = 0;
     };
@@ -97,24 +100,28 @@ private:
 
     const ScopeTagLayout::Texts &textsFor(const SmoothedAircraft &a, bool followed,
                                           SpeedUnit speedUnit);
-    void draw(QPainter &painter, const ScopeScene &scene, const QRectF &rect,
+    void draw(QPainter &painter, const ScopeScene &scene, const QString &id, const QRectF &rect,
               const ScopeTagLayout::Texts &texts, bool followed);
+    const QImage *box(const ScopeScene &scene, const BoxKey &key, double height);
 
     static constexpr qsizetype keep = 256;
     static constexpr quint64 idleFrames = 120;
+    // Tag images beyond this many are dropped unless drawn in the last frame
+    // (a frame shows at most 14 ordinary, 48 alert and one followed tag).
+    static constexpr qsizetype keepTagImages = 128;
 
-    const QImage *box(const ScopeScene &scene, const BoxKey &key, double height);
-
-    QHash<ImageKey, Image> m_images;
-    QHash<BoxKey, Image> m_boxes;
+    QHash<BoxKey, Box> m_boxes;
+    QHash<QString, TagImage> m_tagImages; // by aircraft
     QHash<QString, Texts> m_texts;
     quint64 m_frame = 0;
 
     ScopeTagLayout m_layout{QPointF(), 0}; // reused from frame to frame
     std::optional<ScopeTagLayout::Texts> m_followedTexts;
+    QString m_followedID;
     QRectF m_followedRect;
     struct Reserved
     {
+        QString id;
         ScopeTagLayout::Texts texts;
         QRectF rect;
     };
