@@ -175,6 +175,46 @@ void BM_SidebarListPaint(benchmark::State &state)
 }
 BENCHMARK(BM_SidebarListPaint)->Unit(benchmark::kMicrosecond);
 
+// The same with the traffic moving: a frame tick (not timed) before each
+// paint, so rows whose texts or icons changed are drawn anew (rendered: rows
+// per paint) and the others come from their images.
+void BM_SidebarListPaintLive(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    SidebarList *list = f.view->sidebar()->list();
+    QImage image = listImage();
+    double paintTotal = 0;
+    double floorTotal = 0;
+    double rendered = 0;
+    const PrerenderedRows rows(*list, image.size(), 1.0);
+    for (auto _ : state) {
+        f.frame();
+        auto start = std::chrono::steady_clock::now();
+        {
+            QPainter painter(&image);
+            list->paintList(painter, image.size());
+        }
+        paintTotal += millisecondsSince(start);
+        rendered += list->lastRenderedRows();
+        benchmark::DoNotOptimize(image.constBits());
+        start = std::chrono::steady_clock::now();
+        {
+            QPainter painter(&image);
+            painter.fillRect(image.rect(), QColor(19, 23, 31));
+            rows.blit(painter);
+        }
+        floorTotal += millisecondsSince(start);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    const double n = double(state.iterations());
+    state.counters["painted"] = list->lastPaintedRows();
+    state.counters["rendered"] = rendered / n;
+    state.counters["paint_us"] = 1000 * paintTotal / n;
+    state.counters["floor_us"] = 1000 * floorTotal / n;
+    state.counters["ratio"] = paintTotal / floorTotal;
+}
+BENCHMARK(BM_SidebarListPaintLive)->Unit(benchmark::kMicrosecond);
+
 // One frame tick of the sidebar from the view model's list: the refresh
 // (filter pass, counts, card texts) and the list's repaint.
 void BM_SidebarFrame(benchmark::State &state)

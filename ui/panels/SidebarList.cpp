@@ -234,6 +234,12 @@ void SidebarList::paintList(QPainter &painter, const QSize &viewportSize)
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     m_lastPaintedRows = 0;
+    const double ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+    if (ratio != m_rowCacheRatio) {
+        m_rowCache.clear();
+        m_rowCacheRatio = ratio;
+    }
+    m_rowCache.beginPaint();
 
     const QString empty = emptyListText();
     if (!empty.isEmpty()) {
@@ -257,40 +263,55 @@ void SidebarList::paintList(QPainter &painter, const QSize &viewportSize)
         rows - 1,
         int(std::floor((scroll + viewportSize.height() - SidebarRows::listPaddingY) / pitch)));
 
+    const auto paintRow = [&](const QString &id, const QRectF &rect,
+                              const SidebarRowCache::Look &look) {
+        if (m_rowCacheEnabled)
+            m_rowCache.paint(painter, id, rect, look, m_fonts);
+        else
+            m_rowCache.paintDirect(painter, rect, look, m_fonts);
+    };
+    const auto rectOf = [&](int row) {
+        return QRectF(0, SidebarRows::listPaddingY + row * pitch - scroll, viewportSize.width(),
+                      height);
+    };
+
     if (listsAirports()) {
         const auto &airports = m_model.nearbyAirports();
         const auto &hovered = m_model.hoveredAirportID();
         for (int row = first; row <= last; ++row) {
             const NearbyAirport &airport = airports.at(m_airportRows.at(row));
-            const QRectF rect(0, SidebarRows::listPaddingY + row * pitch - scroll,
-                              viewportSize.width(), height);
-            SidebarRows::paintAirportRow(painter, rect, airport,
-                                         hovered && *hovered == airport.id(), m_fonts);
+            const QString id = airport.id();
+            paintRow(id, rectOf(row), SidebarRows::airportLook(airport, hovered && *hovered == id));
             ++m_lastPaintedRows;
         }
-        return;
-    }
-
-    const auto &followed = m_model.followedAircraftID();
-    const auto &hovered = m_model.hoveredAircraftID();
-    const SpeedUnit unit = m_model.speedUnit();
-    for (int row = first; row <= last; ++row) {
-        const QRectF rect(0, SidebarRows::listPaddingY + row * pitch - scroll, viewportSize.width(),
-                          height);
-        const PositionedAircraft *entry = aircraftOfRow(row);
-        if (!entry) {
-            SidebarRows::paintOutsideDivider(painter, rect, m_model.radiusMiles(), m_fonts);
-            continue;
+    } else {
+        const auto &followed = m_model.followedAircraftID();
+        const auto &hovered = m_model.hoveredAircraftID();
+        const SpeedUnit unit = m_model.speedUnit();
+        for (int row = first; row <= last; ++row) {
+            const PositionedAircraft *entry = aircraftOfRow(row);
+            if (!entry) {
+                paintRow(QString(), rectOf(row), SidebarRows::dividerLook(m_model.radiusMiles()));
+                continue;
+            }
+            AircraftRowMarks marks;
+            marks.watched = entry->watched;
+            marks.emergency = entry->aircraft.emergency;
+            marks.outsideCircle = m_rows.at(row).kind == ListRow::outside;
+            paintRow(entry->id(), rectOf(row),
+                     SidebarRows::aircraftLook(*entry, unit, followed && *followed == entry->id(),
+                                               hovered && *hovered == entry->id(), marks));
+            ++m_lastPaintedRows;
         }
-        AircraftRowMarks marks;
-        marks.watched = entry->watched;
-        marks.emergency = entry->aircraft.emergency;
-        marks.outsideCircle = m_rows.at(row).kind == ListRow::outside;
-        SidebarRows::paintAircraftRow(painter, rect, *entry, unit,
-                                      followed && *followed == entry->id(),
-                                      hovered && *hovered == entry->id(), m_fonts, marks);
-        ++m_lastPaintedRows;
     }
+    m_rowCache.endPaint();
+}
+
+void SidebarList::setRowCacheEnabled(bool enabled)
+{
+    m_rowCacheEnabled = enabled;
+    m_rowCache.clear();
+    viewport()->update();
 }
 
 void SidebarList::paintEvent(QPaintEvent *)
@@ -302,7 +323,23 @@ void SidebarList::paintEvent(QPaintEvent *)
 void SidebarList::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    m_rowCache.clear();
     updateScrollRange();
+}
+
+void SidebarList::changeEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        m_rowCache.clear();
+        viewport()->update();
+        break;
+    default:
+        break;
+    }
+    QAbstractScrollArea::changeEvent(event);
 }
 
 void SidebarList::scrollContentsBy(int, int)

@@ -3,6 +3,7 @@
 #include "AircraftMatcher.h"
 #include "AircraftWatchList.h"
 #include "PositionedAircraft.h"
+#include "SidebarRowCache.h"
 #include "SidebarRows.h"
 
 #include <QAbstractScrollArea>
@@ -62,10 +63,19 @@ public:
     void paintList(QPainter &painter, const QSize &viewportSize);
     // Rows painted by the last paintList call.
     int lastPaintedRows() const { return m_lastPaintedRows; }
+    // Of those, the rows drawn anew: their look, the width, the device pixel
+    // ratio or their place within a device pixel changed since they were last
+    // painted. The others were copied from their images (see SidebarRowCache).
+    int lastRenderedRows() const { return m_rowCache.renderedRows(); }
+    // Row images kept for the next paint (see SidebarRowCache for the bound).
+    qsizetype rowImagesKept() const { return m_rowCache.size(); }
+    // Off, every row is drawn in place on every paint; on by default.
+    void setRowCacheEnabled(bool enabled);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -111,4 +121,7 @@ private:
     std::optional<RowRef> m_pointerRow;
     std::optional<RowRef> m_pressedRow;
     int m_lastPaintedRows = 0;
+    SidebarRowCache m_rowCache;
+    bool m_rowCacheEnabled = true;
+    double m_rowCacheRatio = 0; // the device pixel ratio of the cached images
 };

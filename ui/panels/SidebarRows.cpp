@@ -82,41 +82,75 @@ QRectF paintBackground(QPainter &painter, const QRectF &rowRect, const QColor &f
 
 } // namespace
 
-void paintAircraftRow(QPainter &painter, const QRectF &rowRect, const PositionedAircraft &entry,
-                      SpeedUnit speedUnit, bool followed, bool hovered,
-                      const SidebarRowFonts &fonts, const AircraftRowMarks &marks)
+AircraftRowLook aircraftLook(const PositionedAircraft &entry, SpeedUnit speedUnit, bool followed,
+                             bool hovered, const AircraftRowMarks &marks)
 {
     const SmoothedAircraft &a = entry.aircraft;
     const UnfollowedPlaneReadout readout = a.unfollowedReadout(speedUnit);
-    const QColor fill = followed  ? RadarPalette::withOpacity(RadarPalette::fr24Selected, 0.16)
-                        : hovered ? RadarPalette::white(0.06)
-                                  : QColor(Qt::transparent);
+    AircraftRowLook look;
+    look.silhouette = a.silhouette;
+    look.trackDeg = a.renderTrackDeg;
+    look.rotorPhase = a.silhouette.isHelicopter() ? a.rotorPhase : 0;
+    look.followed = followed;
+    look.hovered = hovered;
+    look.watched = marks.watched;
+    look.emergency = marks.emergency;
+    look.modelName = readout.modelName;
+    look.altitudeText = readout.altitudeText;
+    look.speedText = readout.speedText;
+    look.badgeLine = PanelText::aircraftBadgeLine(readout, a.silhouette);
+    if (marks.outsideCircle)
+        look.badgeLine +=
+            QStringLiteral(" \u00B7 ") +
+            PanelText::distanceText(entry.distanceFromCenterMiles, entry.bearingFromCenterRad);
+    return look;
+}
+
+AirportRowLook airportLook(const NearbyAirport &airport, bool hovered)
+{
+    return AirportRowLook{hovered, airport.airport.code, airport.airport.name,
+                          PanelText::airportSecondLine(airport.airport),
+                          PanelText::airportDistance(airport.distanceMiles)};
+}
+
+DividerRowLook dividerLook(double radiusMiles)
+{
+    return DividerRowLook{QStringLiteral("Outside ") + PanelText::radiusReadout(radiusMiles)};
+}
+
+void paintAircraftRow(QPainter &painter, const QRectF &rowRect, const AircraftRowLook &look,
+                      const SidebarRowFonts &fonts)
+{
+    const QColor fill = look.followed  ? RadarPalette::withOpacity(RadarPalette::fr24Selected, 0.16)
+                        : look.hovered ? RadarPalette::white(0.06)
+                                       : QColor(Qt::transparent);
     const QRectF content = paintBackground(painter, rowRect, fill);
     const double midY = content.center().y();
-    if (!marks.emergency.isEmpty() && !followed && !hovered)
+    if (!look.emergency.isEmpty() && !look.followed && !look.hovered)
         paintBackground(painter, rowRect,
                         RadarPalette::withOpacity(RadarPalette::emergencyRed, 0.12));
 
     // 1. Icon.
     const QPointF iconCenter(content.left() + iconSize / 2, midY);
-    AircraftSilhouettes::draw(
-        painter, a.silhouette, iconCenter, a.renderTrackDeg, a.rotorPhase, iconScale,
-        followed ? RadarPalette::fr24Selected : RadarPalette::fr24Gold, RadarPalette::iconStroke);
-    if (marks.watched) {
+    AircraftSilhouettes::draw(painter, look.silhouette, iconCenter, look.trackDeg, look.rotorPhase,
+                              iconScale,
+                              look.followed ? RadarPalette::fr24Selected : RadarPalette::fr24Gold,
+                              RadarPalette::iconStroke);
+    if (look.watched) {
         painter.setPen(QPen(RadarPalette::watchViolet, 1.25));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(iconCenter, iconSize / 2 + 1.5, iconSize / 2 + 1.5);
     }
 
     // 4. Altitude and speed, trailing-aligned.
-    const double altitudeWidth = fonts.altitude.metrics.horizontalAdvance(readout.altitudeText);
-    const double speedWidth = fonts.speed.metrics.horizontalAdvance(readout.speedText);
+    const double altitudeWidth = fonts.altitude.metrics.horizontalAdvance(look.altitudeText);
+    const double speedWidth = fonts.speed.metrics.horizontalAdvance(look.speedText);
     const double trailingWidth = std::max(altitudeWidth, speedWidth);
     drawStacked(
         painter, midY,
         {fonts.altitude, RadarPalette::textPrimary, content.right() - altitudeWidth,
-         readout.altitudeText},
-        {fonts.speed, RadarPalette::textSecond, content.right() - speedWidth, readout.speedText});
+         look.altitudeText},
+        {fonts.speed, RadarPalette::textSecond, content.right() - speedWidth, look.speedText});
 
     // 2. Model and badge, leading-aligned, up to the minimum gap.
     const double textLeft = content.left() + iconSize + itemSpacing;
@@ -125,32 +159,27 @@ void paintAircraftRow(QPainter &painter, const QRectF &rowRect, const Positioned
     const double leadingHeight = fonts.modelName.height + lineSpacing + fonts.badge.height;
     const double leadingTop = midY - leadingHeight / 2;
     drawText(painter, fonts.modelName, RadarPalette::textPrimary, textLeft, leadingTop,
-             readout.modelName, textWidth);
-    const bool helicopter = a.silhouette.isHelicopter();
+             look.modelName, textWidth);
+    const bool helicopter = look.silhouette.isHelicopter();
     const double badgeTop = leadingTop + fonts.modelName.height + lineSpacing;
     double badgeLeft = textLeft;
-    if (!marks.emergency.isEmpty()) {
-        const QString word = AircraftEmergency::badgeText(marks.emergency);
+    if (!look.emergency.isEmpty()) {
+        const QString word = AircraftEmergency::badgeText(look.emergency);
         const double wordWidth = fonts.badge.metrics.horizontalAdvance(word);
         const QRectF pill(badgeLeft, badgeTop - 0.5, wordWidth + 8, fonts.badge.height + 1);
         PanelStyle::fillRoundedRect(painter, pill, 3, RadarPalette::emergencyRed);
         drawText(painter, fonts.badge, RadarPalette::textPrimary, badgeLeft + 4, badgeTop, word);
         badgeLeft = pill.right() + 5;
     }
-    QString badgeLine = PanelText::aircraftBadgeLine(readout, a.silhouette);
-    if (marks.outsideCircle)
-        badgeLine +=
-            QStringLiteral(" \u00B7 ") +
-            PanelText::distanceText(entry.distanceFromCenterMiles, entry.bearingFromCenterRad);
     drawText(painter, fonts.badge, helicopter ? RadarPalette::fr24Gold : RadarPalette::textMuted,
-             badgeLeft, badgeTop, badgeLine, std::max(0.0, textWidth - (badgeLeft - textLeft)));
+             badgeLeft, badgeTop, look.badgeLine,
+             std::max(0.0, textWidth - (badgeLeft - textLeft)));
 }
 
-void paintOutsideDivider(QPainter &painter, const QRectF &rowRect, double radiusMiles,
+void paintOutsideDivider(QPainter &painter, const QRectF &rowRect, const DividerRowLook &look,
                          const SidebarRowFonts &fonts)
 {
-    const QString label = QStringLiteral("Outside ") + PanelText::radiusReadout(radiusMiles);
-    const double width = fonts.badge.metrics.horizontalAdvance(label);
+    const double width = fonts.badge.metrics.horizontalAdvance(look.label);
     const double midY = rowRect.center().y();
     const double left = rowRect.left() + outerPaddingX + innerPaddingX;
     const double right = rowRect.right() - outerPaddingX - innerPaddingX;
@@ -159,32 +188,29 @@ void paintOutsideDivider(QPainter &painter, const QRectF &rowRect, double radius
     painter.drawLine(QPointF(left, midY), QPointF(textLeft - 8, midY));
     painter.drawLine(QPointF(textLeft + width + 8, midY), QPointF(right, midY));
     drawText(painter, fonts.badge, RadarPalette::textMuted, textLeft, midY - fonts.badge.height / 2,
-             label);
+             look.label);
 }
 
-void paintAirportRow(QPainter &painter, const QRectF &rowRect, const NearbyAirport &airport,
-                     bool hovered, const SidebarRowFonts &fonts)
+void paintAirportRow(QPainter &painter, const QRectF &rowRect, const AirportRowLook &look,
+                     const SidebarRowFonts &fonts)
 {
     const QRectF content = paintBackground(
-        painter, rowRect, hovered ? RadarPalette::white(0.06) : QColor(Qt::transparent));
+        painter, rowRect, look.hovered ? RadarPalette::white(0.06) : QColor(Qt::transparent));
     const double midY = content.center().y();
 
     drawText(painter, fonts.airportCode, RadarPalette::airportBlue, content.left(),
-             midY - fonts.airportCode.height / 2, airport.airport.code, airportCodeWidth);
+             midY - fonts.airportCode.height / 2, look.code, airportCodeWidth);
 
-    const QString distance = PanelText::airportDistance(airport.distanceMiles);
-    const double distanceWidth = fonts.distance.metrics.horizontalAdvance(distance);
+    const double distanceWidth = fonts.distance.metrics.horizontalAdvance(look.distance);
     drawText(painter, fonts.distance, RadarPalette::textSecond, content.right() - distanceWidth,
-             midY - fonts.distance.height / 2, distance);
+             midY - fonts.distance.height / 2, look.distance);
 
     const double textLeft = content.left() + airportCodeWidth + itemSpacing;
     const double textWidth =
         content.right() - distanceWidth - itemSpacing - minimumGap - itemSpacing - textLeft;
-    drawStacked(
-        painter, midY,
-        {fonts.airportName, RadarPalette::textPrimary, textLeft, airport.airport.name, textWidth},
-        {fonts.airportSub, RadarPalette::textMuted, textLeft,
-         PanelText::airportSecondLine(airport.airport), textWidth});
+    drawStacked(painter, midY,
+                {fonts.airportName, RadarPalette::textPrimary, textLeft, look.name, textWidth},
+                {fonts.airportSub, RadarPalette::textMuted, textLeft, look.secondLine, textWidth});
 }
 
 } // namespace SidebarRows

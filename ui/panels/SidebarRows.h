@@ -46,6 +46,43 @@ struct AircraftRowMarks
     bool outsideCircle = false; // the distance and compass point after the type badge
 };
 
+// Everything an aircraft row shows: the texts as they read before eliding,
+// the icon's pose and the row's state. Two equal looks paint the same pixels
+// into rects of the same size.
+struct AircraftRowLook
+{
+    AircraftSilhouette silhouette = AircraftSilhouette::narrowbody;
+    double trackDeg = 0;
+    double rotorPhase = 0; // 0 unless the icon has a rotor
+    bool followed = false;
+    bool hovered = false;
+    bool watched = false;
+    QString emergency;
+    QString modelName;
+    QString altitudeText;
+    QString speedText;
+    QString badgeLine; // with the distance and compass point when outside the circle
+    friend bool operator==(const AircraftRowLook &, const AircraftRowLook &) = default;
+};
+
+// Everything an airport row shows.
+struct AirportRowLook
+{
+    bool hovered = false;
+    QString code;
+    QString name;
+    QString secondLine;
+    QString distance;
+    friend bool operator==(const AirportRowLook &, const AirportRowLook &) = default;
+};
+
+// The divider above the matches outside the circle.
+struct DividerRowLook
+{
+    QString label; // "Outside 30 mi"
+    friend bool operator==(const DividerRowLook &, const DividerRowLook &) = default;
+};
+
 // Painting of one aircraft or airport row of the sidebar list. A row's rect
 // spans the list's width; the rounded background is inset by the outer margin.
 namespace SidebarRows {
@@ -65,13 +102,16 @@ inline constexpr double rowSpacing = 1;
 inline constexpr double listPaddingY = 4;
 inline constexpr double noMatchTopPadding = 32;
 
-void paintAircraftRow(QPainter &painter, const QRectF &rowRect, const PositionedAircraft &entry,
-                      SpeedUnit speedUnit, bool followed, bool hovered,
-                      const SidebarRowFonts &fonts, const AircraftRowMarks &marks = {});
-// The divider above the matches outside the circle: "Outside 30 mi".
-void paintOutsideDivider(QPainter &painter, const QRectF &rowRect, double radiusMiles,
+AircraftRowLook aircraftLook(const PositionedAircraft &entry, SpeedUnit speedUnit, bool followed,
+                             bool hovered, const AircraftRowMarks &marks = {});
+AirportRowLook airportLook(const NearbyAirport &airport, bool hovered);
+DividerRowLook dividerLook(double radiusMiles);
+
+void paintAircraftRow(QPainter &painter, const QRectF &rowRect, const AircraftRowLook &look,
+                      const SidebarRowFonts &fonts);
+void paintAirportRow(QPainter &painter, const QRectF &rowRect, const AirportRowLook &look,
+                     const SidebarRowFonts &fonts);
+void paintOutsideDivider(QPainter &painter, const QRectF &rowRect, const DividerRowLook &look,
                          const SidebarRowFonts &fonts);
-void paintAirportRow(QPainter &painter, const QRectF &rowRect, const NearbyAirport &airport,
-                     bool hovered, const SidebarRowFonts &fonts);
 
 } // namespace SidebarRows

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "SidebarRows.h"
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+#include <variant>
+
+class QPainter;
+
+// The painted rows of the sidebar list, kept as images so that a row whose
+// look has not changed since the last paint is blitted instead of drawn again.
+// An image holds the row over the list's background, aligned to the device's
+// pixels, so a blit leaves the same pixels as drawing the row in place.
+//
+// Rows are found by id and reused while their look, the list's width, the
+// device pixel ratio and the row's position within a device pixel stay the
+// same. Bound: after each paint at most the rows painted plus `spareRows`
+// images stay (least recently painted go first), so memory is about
+// (rows in view + spareRows) x width x row height x 4 bytes x ratio squared.
+class SidebarRowCache
+{
+public:
+    using Look = std::variant<AircraftRowLook, AirportRowLook, DividerRowLook>;
+    static constexpr int spareRows = 8;
+
+    // Starts a paint: counts rendered rows from zero.
+    void beginPaint();
+    // Paints the row `id` with `look` into `rect`, from its image when the
+    // image is still good, else renders the image first. Where the painter
+    // cannot place an image on whole device pixels the row is drawn directly.
+    void paint(QPainter &painter, const QString &id, const QRectF &rect, const Look &look,
+               const SidebarRowFonts &fonts);
+    // Draws the row in place, bypassing the images (counted as rendered).
+    void paintDirect(QPainter &painter, const QRectF &rect, const Look &look,
+                     const SidebarRowFonts &fonts);
+    // Ends a paint: drops the least recently painted images beyond the bound.
+    void endPaint();
+    // Drops every image (resize, device pixel ratio, font or palette change).
+    void clear();
+
+    // Row images rendered (or rows drawn directly) during the last paint.
+    int renderedRows() const { return m_rendered; }
+    qsizetype size() const { return m_rows.size(); }
+
+private:
+    static void paintLook(QPainter &painter, const QRectF &rect, const Look &look,
+                          const SidebarRowFonts &fonts);
+
+    struct Row
+    {
+        Look look;
+        QSizeF size;
+        double dpr = 1;
+        double offsetY = 0; // the row's top below the image's top, in logical units
+        QImage image;
+        quint64 paintedAt = 0;
+    };
+
+    QHash<QString, Row> m_rows;
+    quint64 m_paint = 0;
+    int m_painted = 0;
+    int m_rendered = 0;
+};
