@@ -162,27 +162,37 @@ void BM_ParseAndMerge(benchmark::State &state)
     state.counters["merged"] = double(merged);
 }
 
-// Both workloads alternately in one loop, so the ratio is measured under the
-// same conditions.
-void BM_PollParseMerge_vs_QJsonDocument(benchmark::State &state)
+// Runs both workloads alternately in one loop, so that their ratio is measured
+// under the same conditions; reports each one's mean milliseconds (as ours_ms
+// and `baselineCounter`) and the ratio ours / baseline.
+template<typename Ours, typename Baseline>
+void interleaved(benchmark::State &state, const char *baselineCounter, Ours &&ours,
+                 Baseline &&baseline)
 {
     using Clock = std::chrono::steady_clock;
-    const Poll &p = poll();
-    Clock::duration ours{};
-    Clock::duration baseline{};
+    Clock::duration oursTotal{};
+    Clock::duration baselineTotal{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(parseAndMerge(p));
+        benchmark::DoNotOptimize(ours());
         const auto t1 = Clock::now();
-        benchmark::DoNotOptimize(qjsonParse(p));
+        benchmark::DoNotOptimize(baseline());
         const auto t2 = Clock::now();
-        ours += t1 - t0;
-        baseline += t2 - t1;
+        oursTotal += t1 - t0;
+        baselineTotal += t2 - t1;
     }
     const double n = double(state.iterations());
-    state.counters["ours_ms"] = std::chrono::duration<double, std::milli>(ours).count() / n;
-    state.counters["qjson_ms"] = std::chrono::duration<double, std::milli>(baseline).count() / n;
-    state.counters["ratio"] = double(ours.count()) / double(baseline.count());
+    state.counters["ours_ms"] = std::chrono::duration<double, std::milli>(oursTotal).count() / n;
+    state.counters[baselineCounter] =
+        std::chrono::duration<double, std::milli>(baselineTotal).count() / n;
+    state.counters["ratio"] = double(oursTotal.count()) / double(baselineTotal.count());
+}
+
+void BM_PollParseMerge_vs_QJsonDocument(benchmark::State &state)
+{
+    const Poll &p = poll();
+    interleaved(
+        state, "qjson_ms", [&p] { return parseAndMerge(p); }, [&p] { return qjsonParse(p); });
     state.counters["body_kB"] = double(p.adsb.size() + p.fr24.size()) / 1024.0;
 }
 
@@ -204,23 +214,9 @@ qsizetype simdjsonParse(const Poll &p)
 
 void BM_PollParseMerge_vs_Simdjson(benchmark::State &state)
 {
-    using Clock = std::chrono::steady_clock;
     const Poll &p = poll();
-    Clock::duration ours{};
-    Clock::duration baseline{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(parseAndMerge(p));
-        const auto t1 = Clock::now();
-        benchmark::DoNotOptimize(simdjsonParse(p));
-        const auto t2 = Clock::now();
-        ours += t1 - t0;
-        baseline += t2 - t1;
-    }
-    const double n = double(state.iterations());
-    state.counters["ours_ms"] = std::chrono::duration<double, std::milli>(ours).count() / n;
-    state.counters["simdjson_ms"] = std::chrono::duration<double, std::milli>(baseline).count() / n;
-    state.counters["ratio"] = double(ours.count()) / double(baseline.count());
+    interleaved(
+        state, "simdjson_ms", [&p] { return parseAndMerge(p); }, [&p] { return simdjsonParse(p); });
 }
 
 // 100,000 + 100,000 records within 250 miles of the centre; every other

@@ -2,6 +2,7 @@
 #include "FlightFeedService.h"
 #include "LoopbackServer.h"
 #include "NimbrelAppDelegate.h"
+#include "OffscreenScreen.h"
 #include "RadarViewModel.h"
 #include "RadarWindowView.h"
 #include "TestAirports.h"
@@ -101,16 +102,9 @@ int main(int argc, char **argv)
     // A headless screen with room for the standard window size (the
     // platform's default screen is smaller).
     QTemporaryDir dir;
-    if (!dir.isValid())
+    if (!useOffscreenScreen(dir, R"({"name": "wide", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1})"))
         return 1;
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return 1;
-    file.write(R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
     QApplication app(argc, argv);
     tst_AppDelegate test;
     return QTest::qExec(&test, argc, argv);

@@ -6,6 +6,7 @@
 #include "FlightFeedService.h"
 #include "LoopbackServer.h"
 #include "NimbrelAppDelegate.h"
+#include "OffscreenScreen.h"
 #include "TestAirports.h"
 
 #include <QApplication>
@@ -123,17 +124,9 @@ int main(int argc, char **argv)
 {
     // A headless screen of 1600 x 1000 pixels at a scale factor of 2.
     QTemporaryDir dir;
-    if (!dir.isValid())
+    if (!useOffscreenScreen(dir, R"({"name": "small", "x": 0, "y": 0, "width": 800, "height": 500,
+                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2})"))
         return 1;
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return 1;
-    // The platform takes the size in device-independent pixels.
-    file.write(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 800, "height": 500,
-                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2}]})");
-    file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
     QApplication app(argc, argv);
     tst_WindowPlacement test;
     return QTest::qExec(&test, argc, argv);
