@@ -4,6 +4,7 @@
 // for widget tests of the window panels.
 
 #include "LiveAircraftObservation.h"
+#include "ManualMediaClock.h"
 #include "RadarCLIOptions.h"
 #include "RadarScheduler.h"
 #include "RadarViewModel.h"
@@ -16,14 +17,6 @@
 #include <QPromise>
 #include <cmath>
 #include <memory>
-
-// A clock that moves only when the test says so.
-class ManualMediaClock final : public MediaClock
-{
-public:
-    double now() const override { return value; }
-    double value = 1000.0;
-};
 
 // A feed that records every request and answers only when the test does.
 class ManualFlightFeed final : public FlightFeed

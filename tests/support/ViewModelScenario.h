@@ -6,6 +6,7 @@
 // For the view model's own tests.
 
 #include "AirportDatabase.h"
+#include "ManualMediaClock.h"
 #include "RadarViewModel.h"
 
 #include <QCoreApplication>
@@ -18,14 +19,6 @@
 
 using OptString = std::optional<QString>;
 Q_DECLARE_METATYPE(OptString)
-
-// A clock that moves only when the test says so.
-class FakeClock final : public MediaClock
-{
-public:
-    double now() const override { return value; }
-    double value = 1000.0;
-};
 
 // A feed whose answers the test gives by hand, in any order.
 class TestFeed final : public FlightFeed
@@ -154,7 +147,7 @@ struct Harness
     }
 
     TestFeed feed;
-    FakeClock clock;
+    ManualMediaClock clock;
     ManualRadarScheduler scheduler;
     QStringList lines;
     std::unique_ptr<RadarViewModel> vm;
