@@ -79,4 +79,4 @@ void tst_WatchE2E::keepsOnlyMatches()
 }
 
 QTEST_GUILESS_MAIN(tst_WatchE2E)
-#include "tst_watch_e2e.moc"
+#include "tst_watche2e.moc"

@@ -436,4 +436,4 @@ void tst_CliE2E::interruptEndsAtOnce()
 }
 
 QTEST_GUILESS_MAIN(tst_CliE2E)
-#include "tst_cli_e2e.moc"
+#include "tst_clie2e.moc"

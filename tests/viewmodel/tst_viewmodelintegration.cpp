@@ -112,4 +112,4 @@ void tst_ViewModelIntegration::aircraftAppearAndMove()
 }
 
 QTEST_GUILESS_MAIN(tst_ViewModelIntegration)
-#include "tst_viewmodel_integration.moc"
+#include "tst_viewmodelintegration.moc"
