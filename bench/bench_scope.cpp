@@ -233,6 +233,50 @@ void BM_ScopeFrameRatio(benchmark::State &state)
     state.counters["tags"] = canvas.lastFrameStats().ordinaryTags;
 }
 
+// The scope locked on the followed aircraft with the base map on: the centre
+// moves with the aircraft every frame (here about 0.4 miles a second, thrice an
+// airliner's pace), as do the map and airports under the aircraft. Frame against
+// the floor in one loop. Arguments: aircraft and device pixel ratio.
+void BM_ScopeLockedFrameRatio(benchmark::State &state)
+{
+    Fixture fixture = makeFixture(int(state.range(0)));
+    RadarScene &scene = fixture.scene;
+    scene.showMap = true;
+    QImage target = canvasImage(double(state.range(1)));
+    RadarScopeCanvas canvas;
+    const auto lock = [&] {
+        const SmoothedAircraft &followed = scene.visible[scene.visible.size() / 3].aircraft;
+        scene.effectiveCenter.lat = followed.renderLat;
+        scene.effectiveCenter.lon = followed.renderLon;
+    };
+    for (int i = 0; i < 30; ++i) {
+        advance(scene, i, true);
+        lock();
+        QPainter painter(&target);
+        canvas.drawRadarCanvas(painter, scene);
+    }
+    double frameTotal = 0;
+    double floorTotal = 0;
+    int frame = 0;
+    for (auto _ : state) {
+        advance(scene, ++frame, true);
+        lock();
+        const auto start = std::chrono::steady_clock::now();
+        {
+            QPainter painter(&target);
+            canvas.drawRadarCanvas(painter, scene);
+        }
+        frameTotal +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        floorTotal += floorMilliseconds(fixture.positions, target, 1);
+    }
+    const double n = double(state.iterations());
+    state.counters["frame_ms"] = frameTotal / n;
+    state.counters["floor_ms"] = floorTotal / n;
+    state.counters["ratio"] = frameTotal / floorTotal;
+}
+
 // The glyphs alone: every aircraft's glyph composited through the cache onto
 // a cleared canvas, against the floor of one 32 x 32 blit per aircraft, in
 // one loop. Arguments: aircraft and device pixel ratio.
@@ -329,6 +373,10 @@ BENCHMARK(BM_ScopeFrame)
 BENCHMARK(BM_ScopeFrameRatio)
     ->ArgNames({"aircraft", "dpr", "live"})
     ->ArgsProduct({{100, 500, 1500, 10000}, {1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScopeLockedFrameRatio)
+    ->ArgNames({"aircraft", "dpr"})
+    ->ArgsProduct({{500}, {1, 2}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlyphCompositing)
     ->ArgNames({"aircraft", "dpr"})

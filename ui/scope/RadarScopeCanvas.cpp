@@ -7,7 +7,6 @@
 #include "layers/ScopeDrawing.h"
 #include "layers/TrailLayer.h"
 
-#include <QPaintEngine>
 #include <QPainter>
 #include <array>
 #include <cmath>
@@ -35,16 +34,13 @@ GlyphCache &RadarScopeCanvas::glyphCache()
 
 namespace {
 
-// An opaque still picture takes the target's own pixel format when it can, so
-// that putting it on screen is a plain copy.
-QImage::Format stillFormat(const QPainter &painter, bool opaque)
+// An opaque still picture is kept without an alpha channel: onto the canvas
+// it is then copied a line at a time, on the calling thread, where a picture
+// with alpha would go through the raster engine's span filler (split over its
+// thread pool at large sizes).
+QImage::Format stillFormat(bool opaque)
 {
-    const QPaintEngine *engine = painter.paintEngine();
-    const QPaintDevice *target = engine ? engine->paintDevice() : nullptr;
-    if (opaque && target && target->devType() == QInternal::Image &&
-        static_cast<const QImage *>(target)->format() == QImage::Format_RGB32)
-        return QImage::Format_RGB32;
-    return QImage::Format_ARGB32_Premultiplied;
+    return opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
 }
 
 } // namespace
@@ -71,7 +67,7 @@ void RadarScopeCanvas::drawRadarCanvas(QPainter &painter, const RadarScene &stat
                            DevicePixels::ratio(painter),
                            *m_fonts,
                            opaque,
-                           stillFormat(painter, opaque),
+                           stillFormat(opaque),
                            &m_stats,
                            trackRim ? &m_layers->rim : nullptr};
     if (trackRim)

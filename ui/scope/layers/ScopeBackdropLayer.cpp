@@ -151,9 +151,27 @@ QImage ScopeBackdropLayer::newImage(const ScopeScene &scene, const Key &key) con
     return image;
 }
 
+namespace {
+// Whether a picture drawn around the centre (lat, lon) still serves the scene:
+// that centre and the scene's are less than a device pixel apart on screen,
+// as when the scope is locked on an aircraft that moves slowly across it.
+bool withinADevicePixel(const ScopeScene &scene, double lat, double lon)
+{
+    const QPointF moved = (scene.projection.project(lat, lon) - scene.state.centerPt) * scene.dpr;
+    return moved.x() * moved.x() + moved.y() * moved.y() < 1;
+}
+} // namespace
+
 const QImage &ScopeBackdropLayer::picture(const ScopeScene &scene)
 {
-    const Key key = Key::of(scene);
+    // What depends on the centre (the map, the airports) is drawn again once
+    // it moved by a device pixel, not at every smaller step.
+    Key key = Key::of(scene);
+    if (key.showMap && m_backdropKey && m_backdropKey->showMap &&
+        withinADevicePixel(scene, m_backdropKey->centerLat, m_backdropKey->centerLon)) {
+        key.centerLat = m_backdropKey->centerLat;
+        key.centerLon = m_backdropKey->centerLon;
+    }
     bool renewed = false;
     if (!m_backdropKey || !(*m_backdropKey == key)) {
         m_backdrop = newImage(scene, key);
@@ -171,6 +189,11 @@ const QImage &ScopeBackdropLayer::picture(const ScopeScene &scene)
     }
 
     AirportLayer::Key airportKey = AirportLayer::Key::of(scene);
+    if (m_airportKey &&
+        withinADevicePixel(scene, m_airportKey->centerLat, m_airportKey->centerLon)) {
+        airportKey.centerLat = m_airportKey->centerLat;
+        airportKey.centerLon = m_airportKey->centerLon;
+    }
     if (renewed || !m_airportKey || !(*m_airportKey == airportKey)) {
         m_picture = m_backdrop.copy();
         m_picture.setDevicePixelRatio(key.dpr);
@@ -179,15 +202,6 @@ const QImage &ScopeBackdropLayer::picture(const ScopeScene &scene)
         p.setRenderHint(QPainter::TextAntialiasing, true);
         p.setClipPath(discPath(scene.state.centerPt, scene.state.radiusPx));
         m_airports.render(p, scene);
-        p.end();
-        // Opaque, it is kept without an alpha channel: onto the canvas it is
-        // then copied a line at a time, on the calling thread, where a
-        // picture with alpha would go through the raster engine's span
-        // filler (split over its thread pool at large sizes).
-        if (scene.opaque && m_picture.format() != QImage::Format_RGB32) {
-            m_picture.convertTo(QImage::Format_RGB32);
-            m_picture.setDevicePixelRatio(key.dpr);
-        }
         m_airportKey = std::move(airportKey);
     }
     return m_picture;

@@ -63,8 +63,8 @@ struct ScopeScene
     const ScopeFonts &fonts;
     // The background is opaque: the still layers are copied, not blended.
     bool opaque = false;
-    // The pixel format of the still layers: the target's own when that makes
-    // putting them on screen a plain copy.
+    // The pixel format of the still layers: without alpha when opaque, so
+    // that putting them on the canvas is a plain copy.
     QImage::Format format = QImage::Format_ARGB32_Premultiplied;
     ScopeFrameStats *stats = nullptr;
     // Set when the aircraft layers are drawn without a clip: each of them
