@@ -124,25 +124,26 @@ QString jsonArray(const QStringList &items, const QString &indent)
 
 QString aircraftJson(const PositionedAircraft &positioned, const QString &indent)
 {
-    const SmoothedAircraft &a = positioned.aircraft;
+    const AircraftState &a = positioned.aircraft;
     JsonObject object;
-    object.text(u"id", a.id)
-        .raw(u"fr24Id", a.fr24Id ? jsonText(*a.fr24Id) : QStringLiteral("null"))
-        .text(u"callsign", a.callsign)
-        .text(u"flightNumber", a.flightNumber)
-        .text(u"registration", a.registration)
-        .text(u"typeCode", a.typeCode)
-        .text(u"modelName", a.modelName)
+    object.text(u"id", a.id())
+        .raw(u"fr24Id", a.texts->fr24Id ? jsonText(*a.texts->fr24Id) : QStringLiteral("null"))
+        .text(u"callsign", a.texts->callsign)
+        .text(u"flightNumber", a.texts->flightNumber)
+        .text(u"registration", a.texts->registration)
+        .text(u"typeCode", a.texts->typeCode)
+        .text(u"modelName", a.texts->modelName)
         .text(u"silhouette", a.silhouette.rawValue())
         .number(u"altitudeFt", a.obsAltFt)
         .number(u"groundSpeedKts", a.obsSpeedKts)
         .number(u"trackDeg", a.obsTrackDeg)
         .number(u"verticalRateFpm", a.obsVRateFpm)
-        .text(u"originIATA", a.originIATA)
-        .text(u"destinationIATA", a.destinationIATA)
-        .text(u"airlineCode", a.airlineCode)
-        .text(u"squawk", a.squawk)
-        .raw(u"emergency", a.emergency.isEmpty() ? QStringLiteral("null") : jsonText(a.emergency))
+        .text(u"originIATA", a.texts->originIATA)
+        .text(u"destinationIATA", a.texts->destinationIATA)
+        .text(u"airlineCode", a.texts->airlineCode)
+        .text(u"squawk", a.texts->squawk)
+        .raw(u"emergency",
+             a.texts->emergency.isEmpty() ? QStringLiteral("null") : jsonText(a.texts->emergency))
         .raw(u"watched", positioned.watched ? QStringLiteral("true") : QStringLiteral("false"))
         .number(u"lat", a.obsLat)
         .number(u"lon", a.obsLon)
@@ -165,21 +166,21 @@ QString airportJson(const NearbyAirport &nearby, const QString &indent)
 
 QString alertText(const PositionedAircraft &positioned)
 {
-    const QString emergency = clean(positioned.aircraft.emergency).toUpper();
+    const QString emergency = clean(positioned.aircraft.texts->emergency).toUpper();
     if (!emergency.isEmpty())
         return emergency;
     return positioned.watched ? QStringLiteral("WATCH") : QStringLiteral("-");
 }
 
-QString displayName(const SmoothedAircraft &aircraft)
+QString displayName(const AircraftState &aircraft)
 {
-    for (const QString *candidate :
-         {&aircraft.callsign, &aircraft.flightNumber, &aircraft.registration}) {
+    for (const QString *candidate : {&aircraft.texts->callsign, &aircraft.texts->flightNumber,
+                                     &aircraft.texts->registration}) {
         const QString name = clean(*candidate).trimmed();
         if (!name.isEmpty())
             return name;
     }
-    return clean(aircraft.id);
+    return clean(aircraft.id());
 }
 
 QString table(const Snapshot &snapshot, SpeedUnit speedUnit)
@@ -191,7 +192,7 @@ QString table(const Snapshot &snapshot, SpeedUnit speedUnit)
                  QStringLiteral("MODEL"), QStringLiteral("ALTITUDE"), QStringLiteral("SPEED"),
                  QStringLiteral("TRACK"), QStringLiteral("DISTANCE")});
     for (const PositionedAircraft &positioned : snapshot.aircraft) {
-        const SmoothedAircraft &a = positioned.aircraft;
+        const AircraftState &a = positioned.aircraft;
         const UnfollowedPlaneReadout readout = a.unfollowedReadout(speedUnit);
         const QString type = clean(readout.typeBadge);
         const QString model = clean(readout.modelName);

@@ -25,7 +25,7 @@ struct Snapshot
 
 // The name a row is known by: callsign, else flight number, else
 // registration, else the aircraft id.
-QString displayName(const SmoothedAircraft &aircraft);
+QString displayName(const AircraftState &aircraft);
 
 // The table's ALERT cell: the emergency in capitals ("GENERAL"), else "WATCH"
 // for a watched aircraft, else "-".

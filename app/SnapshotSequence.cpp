@@ -31,17 +31,17 @@ std::optional<QString>
 SnapshotSequence::chooseFollowTarget(const QList<PositionedAircraft> &visible)
 {
     for (const PositionedAircraft &p : visible) {
-        const SmoothedAircraft &a = p.aircraft;
-        if (a.fr24Id && !a.originIATA.isEmpty() && !a.destinationIATA.isEmpty() &&
-            a.renderAltFt > routedAltitudeFloorFt)
-            return a.id;
+        const AircraftState &a = p.aircraft;
+        if (a.texts->fr24Id && !a.texts->originIATA.isEmpty() &&
+            !a.texts->destinationIATA.isEmpty() && a.renderAltFt > routedAltitudeFloorFt)
+            return a.id();
     }
     for (const PositionedAircraft &p : visible) {
-        if (p.aircraft.fr24Id)
-            return p.aircraft.id;
+        if (p.aircraft.texts->fr24Id)
+            return p.aircraft.id();
     }
     if (!visible.isEmpty())
-        return visible.first().aircraft.id;
+        return visible.first().aircraft.id();
     return std::nullopt;
 }
 
@@ -49,7 +49,7 @@ std::optional<QString> SnapshotSequence::firstHelicopter(const QList<PositionedA
 {
     for (const PositionedAircraft &p : visible) {
         if (p.aircraft.silhouette.isHelicopter())
-            return p.aircraft.id;
+            return p.aircraft.id();
     }
     return std::nullopt;
 }

@@ -2,8 +2,10 @@
 // one poll's ingest of 1,500 observations and one frame's step over 1,500
 // aircraft, beside the compute floor of a frame over the same 1,500 positions
 // (distances, bearings, a sort; BenchFloor.h). Read the engine's times as
-// multiples of the floor. Copying the 1,500 records, as the view model does
-// every frame, is shown beside it as a cost, not a floor.
+// multiples of the floor. Copying the 1,500 records' states, as the view model
+// does every frame, is shown beside it as a cost, not a floor. The ingest rows
+// also run at 10,000 aircraft, with and without the views holding last
+// frame's states.
 #include "BenchFloor.h"
 #include "RadarKinematicsEngine.h"
 
@@ -15,7 +17,7 @@
 
 namespace {
 
-constexpr int aircraftCount = 1500;
+constexpr int aircraftCount = 1500; // the rows without an aircraft argument
 constexpr double pollSeconds = 2.6;
 constexpr double frameSeconds = 1.0 / 60;
 
@@ -24,11 +26,11 @@ const std::array<const char *, 8> typeCodes{"B738", "A320", "B77W", "E75L",
 
 // One poll's batch: every aircraft moved about 0.2 miles along its track
 // since the previous poll, so every live trail gets a point.
-QList<LiveAircraftObservation> batch(int poll)
+QList<LiveAircraftObservation> batch(int poll, int count)
 {
     QList<LiveAircraftObservation> observations;
-    observations.reserve(aircraftCount);
-    for (int i = 0; i < aircraftCount; ++i) {
+    observations.reserve(count);
+    for (int i = 0; i < count; ++i) {
         LiveAircraftObservation o;
         o.id = QString::number(0x400000 + i * 37, 16).toUpper();
         o.lat = 30.0 + (i % 50) * 0.1 + poll * 0.003;
@@ -51,11 +53,11 @@ QList<LiveAircraftObservation> batch(int poll)
 struct SteadyEngine
 {
     RadarKinematicsEngine engine;
-    std::array<QList<LiveAircraftObservation>, 2> batches{batch(0), batch(1)};
+    std::array<QList<LiveAircraftObservation>, 2> batches;
     int poll = 0;
     double now = 1000.0;
 
-    SteadyEngine()
+    explicit SteadyEngine(int count = aircraftCount) : batches{batch(0, count), batch(1, count)}
     {
         for (int i = 0; i < 240; ++i)
             ingestNext();
@@ -88,7 +90,7 @@ BENCHMARK(BM_ComputeFloor)->Unit(benchmark::kMicrosecond);
 void BM_BaselineCopyRecords(benchmark::State &state)
 {
     SteadyEngine steady;
-    QList<SmoothedAircraft> copies;
+    QList<AircraftState> copies;
     copies.reserve(aircraftCount);
     for (auto _ : state) {
         copies.clear();
@@ -133,13 +135,13 @@ void BM_StepWhileTableHeld(benchmark::State &state)
 }
 BENCHMARK(BM_StepWhileTableHeld)->Unit(benchmark::kMicrosecond);
 
-// One frame as the view model runs it: step, then copy every record into a
-// list that stays alive until the next frame.
+// One frame as the view model runs it: step, then copy every record's state
+// into a list that stays alive until the next frame.
 void BM_StepThenCopyRecords(benchmark::State &state)
 {
     SteadyEngine steady;
     double now = steady.now;
-    QList<SmoothedAircraft> copies;
+    QList<AircraftState> copies;
     copies.reserve(aircraftCount);
     for (auto _ : state) {
         now += frameSeconds;
@@ -156,20 +158,22 @@ BENCHMARK(BM_StepThenCopyRecords)->Unit(benchmark::kMicrosecond);
 // One poll with no reader holding records: trails append in place.
 void BM_Ingest(benchmark::State &state)
 {
-    SteadyEngine steady;
+    const int count = int(state.range(0));
+    SteadyEngine steady(count);
     for (auto _ : state)
         steady.ingestNext();
-    state.SetItemsProcessed(state.iterations() * aircraftCount);
+    state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_Ingest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ingest)->ArgName("aircraft")->Arg(1500)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// One poll while last frame's copies are still held: every trail that gains
-// a point is copied once (220 points) before it is appended to.
+// One poll while the views still hold last frame's states (what the visible
+// list hands them): texts stay shared, trails are the engine's alone.
 void BM_IngestWhileRecordsHeld(benchmark::State &state)
 {
-    SteadyEngine steady;
-    QList<SmoothedAircraft> copies;
-    copies.reserve(aircraftCount);
+    const int count = int(state.range(0));
+    SteadyEngine steady(count);
+    QList<AircraftState> copies;
+    copies.reserve(count);
     for (auto _ : state) {
         state.PauseTiming();
         copies.clear();
@@ -178,9 +182,31 @@ void BM_IngestWhileRecordsHeld(benchmark::State &state)
         state.ResumeTiming();
         steady.ingestNext();
     }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_IngestWhileRecordsHeld)
+    ->ArgName("aircraft")
+    ->Arg(1500)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
+
+// One poll while a reader holds a copy of every whole record, trails
+// included (no view does: only the followed aircraft's record is copied).
+// Every trail that must move to a larger block gets a new one.
+void BM_IngestWhileTrailsHeld(benchmark::State &state)
+{
+    SteadyEngine steady;
+    QList<SmoothedAircraft> copies;
+    copies.reserve(aircraftCount);
+    for (auto _ : state) {
+        state.PauseTiming();
+        copies = steady.engine.aircraftByID().values();
+        state.ResumeTiming();
+        steady.ingestNext();
+    }
     state.SetItemsProcessed(state.iterations() * aircraftCount);
 }
-BENCHMARK(BM_IngestWhileRecordsHeld)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IngestWhileTrailsHeld)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

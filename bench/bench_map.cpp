@@ -38,8 +38,9 @@ RadarScene coastScene(double radiusMiles, int aircraftCount)
     std::uniform_real_distribution<double> unit(0, 1);
     for (int i = 0; i < aircraftCount; ++i) {
         PositionedAircraft entry;
-        SmoothedAircraft &a = entry.aircraft;
-        a.id = QStringLiteral("%1").arg(0xB00000 + i, 6, 16, QLatin1Char('0')).toUpper();
+        AircraftState &a = entry.aircraft;
+        a.editTexts().id =
+            QStringLiteral("%1").arg(0xB00000 + i, 6, 16, QLatin1Char('0')).toUpper();
         const double miles = radiusMiles * 0.98 * std::sqrt(unit(random));
         const double bearing = unit(random) * 2 * M_PI;
         a.renderLat = s.effectiveCenter.lat + miles * std::cos(bearing) / 69.09;
@@ -50,8 +51,8 @@ RadarScene coastScene(double radiusMiles, int aircraftCount)
         a.renderAltFt = 1000 + unit(random) * 38000;
         a.renderSpeedKts = 120 + unit(random) * 380;
         a.silhouette = AircraftSilhouette::narrowbody;
-        a.typeCode = QStringLiteral("B738");
-        a.callsign = QStringLiteral("NOR%1").arg(i);
+        a.editTexts().typeCode = QStringLiteral("B738");
+        a.editTexts().callsign = QStringLiteral("NOR%1").arg(i);
         entry.distanceFromCenterMiles = miles;
         s.visible.append(entry);
     }

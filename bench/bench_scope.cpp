@@ -74,8 +74,9 @@ Fixture makeFixture(int count)
         AircraftSilhouette::heavyQuad,  AircraftSilhouette::glider};
     for (int i = 0; i < count; ++i) {
         PositionedAircraft entry;
-        SmoothedAircraft &a = entry.aircraft;
-        a.id = QStringLiteral("%1").arg(0xA00000 + i, 6, 16, QLatin1Char('0')).toUpper();
+        AircraftState &a = entry.aircraft;
+        a.editTexts().id =
+            QStringLiteral("%1").arg(0xA00000 + i, 6, 16, QLatin1Char('0')).toUpper();
         const double miles = 245 * std::sqrt(unit(random));
         const auto [lat, lon] = place(miles, unit(random) * 2 * M_PI);
         a.renderLat = lat;
@@ -86,8 +87,8 @@ Fixture makeFixture(int count)
         a.silhouette = i < 30 ? AircraftSilhouette(AircraftSilhouette::helicopter)
                               : (i % 97 == 0 ? AircraftSilhouette(AircraftSilhouette::fighter)
                                              : fixedWing[size_t(i) % 8]);
-        a.typeCode = QStringLiteral("B738");
-        a.callsign = QStringLiteral("TST%1").arg(i);
+        a.editTexts().typeCode = QStringLiteral("B738");
+        a.editTexts().callsign = QStringLiteral("TST%1").arg(i);
         entry.distanceFromCenterMiles = miles;
         s.visible.append(entry);
     }
@@ -96,8 +97,8 @@ Fixture makeFixture(int count)
     });
 
     // The followed aircraft with a 220-point trail behind it.
-    SmoothedAircraft &followed = s.visible[s.visible.size() / 3].aircraft;
-    followed.flightNumber = QStringLiteral("NB100");
+    AircraftState &followed = s.visible[s.visible.size() / 3].aircraft;
+    followed.editTexts().flightNumber = QStringLiteral("NB100");
     FollowedFlightDetails details;
     for (int i = 0; i < 220; ++i) {
         const double back = (220 - i) * 0.5; // miles behind
@@ -107,10 +108,10 @@ Fixture makeFixture(int count)
                        followed.renderLon - back * std::sin(track) / (milesPerDegreeLat * lonScale),
                        i * 180.0, double(i)});
     }
-    s.followedAircraftID = followed.id;
-    s.followedAircraft = followed;
+    s.followedAircraftID = followed.id();
+    s.followedAircraft = SmoothedAircraft{followed};
     s.followedDetails = details;
-    s.hoveredAircraftID = s.visible[5].aircraft.id;
+    s.hoveredAircraftID = s.visible[5].aircraft.id();
 
     const RadarProjection projection = s.projection();
     for (const PositionedAircraft &entry : s.visible)
@@ -125,7 +126,7 @@ void advance(RadarScene &scene, int frame, bool liveTexts)
 {
     int i = 0;
     for (PositionedAircraft &entry : scene.visible) {
-        SmoothedAircraft &a = entry.aircraft;
+        AircraftState &a = entry.aircraft;
         a.rotorPhase += 0.35;
         const double t = a.renderTrackDeg * M_PI / 180;
         a.renderLat += 0.0001 * std::cos(t);
@@ -245,7 +246,7 @@ void BM_ScopeLockedFrameRatio(benchmark::State &state)
     QImage target = canvasImage(double(state.range(1)));
     RadarScopeCanvas canvas;
     const auto lock = [&] {
-        const SmoothedAircraft &followed = scene.visible[scene.visible.size() / 3].aircraft;
+        const AircraftState &followed = scene.visible[scene.visible.size() / 3].aircraft;
         scene.effectiveCenter.lat = followed.renderLat;
         scene.effectiveCenter.lon = followed.renderLon;
     };
@@ -290,7 +291,7 @@ void BM_GlyphCompositing(benchmark::State &state)
         QPainter painter(&target);
         qsizetype i = 0;
         for (const PositionedAircraft &entry : fixture.scene.visible) {
-            const SmoothedAircraft &a = entry.aircraft;
+            const AircraftState &a = entry.aircraft;
             cache.draw(painter, a.silhouette, fixture.positions[i++], a.renderTrackDeg,
                        a.rotorPhase, 0.72, RadarPalette::fr24Gold, RadarPalette::iconStroke);
         }

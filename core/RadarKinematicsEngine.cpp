@@ -105,8 +105,6 @@ SmoothedAircraft makeAircraft(const LiveAircraftObservation &o, double now)
 {
     const AircraftTypeInfo info = resolveType(o);
     SmoothedAircraft a;
-    a.id = o.id;
-    a.fr24Id = o.fr24Id;
     a.obsLat = o.lat;
     a.obsLon = o.lon;
     a.obsAltFt = o.altitudeFt;
@@ -123,18 +121,67 @@ SmoothedAircraft makeAircraft(const LiveAircraftObservation &o, double now)
     // A fixed seed keeps the phase reproducible; only the spread matters.
     a.rotorPhase = double(qHash(o.id, 0) & 0xFF) * rotorPhaseStepRad;
     a.silhouette = info.silhouette;
-    a.typeCode = info.code;
-    a.modelName = info.fullName;
-    a.callsign = o.callsign;
-    a.flightNumber = o.flightNumber;
-    a.registration = o.registration;
-    a.originIATA = o.originIATA;
-    a.destinationIATA = o.destinationIATA;
-    a.airlineCode = o.airlineCode;
-    a.squawk = o.squawk;
-    a.emergency = o.emergency;
+    a.texts = std::make_shared<const AircraftTexts>(AircraftTexts{
+        .id = o.id,
+        .fr24Id = o.fr24Id,
+        .typeCode = info.code,
+        .modelName = info.fullName,
+        .callsign = o.callsign,
+        .flightNumber = o.flightNumber,
+        .registration = o.registration,
+        .originIATA = o.originIATA,
+        .destinationIATA = o.destinationIATA,
+        .airlineCode = o.airlineCode,
+        .squawk = o.squawk,
+        .emergency = o.emergency,
+    });
     a.liveTrail = Trail{TrailPoint{o.lat, o.lon, o.altitudeFt, now}};
     return a;
+}
+
+// Whether `reported` would replace `kept`: a report leaves out what it does not know.
+bool replaces(const QString &reported, const QString &kept)
+{
+    return !reported.isEmpty() && reported != kept;
+}
+
+// A report's texts into the record. The block is replaced only when a text
+// changes, so copies held by the views are left alone and an unchanged
+// report allocates nothing.
+void updateTexts(AircraftState &a, const LiveAircraftObservation &o)
+{
+    const AircraftTexts &kept = *a.texts;
+    std::optional<AircraftTypeInfo> type;
+    if (isGenericTypeCode(kept.typeCode) || !o.typeCode.isEmpty()) {
+        type = resolveType(o);
+        a.silhouette = type->silhouette;
+    }
+    const bool newFr24Id = o.fr24Id && !o.fr24Id->isEmpty() && o.fr24Id != kept.fr24Id;
+    const bool changed =
+        newFr24Id || (type && (type->code != kept.typeCode || type->fullName != kept.modelName)) ||
+        replaces(o.callsign, kept.callsign) || replaces(o.flightNumber, kept.flightNumber) ||
+        replaces(o.registration, kept.registration) || replaces(o.originIATA, kept.originIATA) ||
+        replaces(o.destinationIATA, kept.destinationIATA) ||
+        replaces(o.airlineCode, kept.airlineCode) || replaces(o.squawk, kept.squawk) ||
+        o.emergency != kept.emergency;
+    if (!changed)
+        return;
+
+    AircraftTexts &t = a.editTexts();
+    if (newFr24Id)
+        t.fr24Id = o.fr24Id;
+    if (type) {
+        t.typeCode = type->code;
+        t.modelName = type->fullName;
+    }
+    replaceIfNonEmpty(t.callsign, o.callsign);
+    replaceIfNonEmpty(t.flightNumber, o.flightNumber);
+    replaceIfNonEmpty(t.registration, o.registration);
+    replaceIfNonEmpty(t.originIATA, o.originIATA);
+    replaceIfNonEmpty(t.destinationIATA, o.destinationIATA);
+    replaceIfNonEmpty(t.airlineCode, o.airlineCode);
+    replaceIfNonEmpty(t.squawk, o.squawk);
+    t.emergency = o.emergency; // an emergency ends when a report no longer gives one
 }
 
 void updateAircraft(SmoothedAircraft &a, const LiveAircraftObservation &o, double now)
@@ -159,24 +206,7 @@ void updateAircraft(SmoothedAircraft &a, const LiveAircraftObservation &o, doubl
         a.obsTrackDeg = o.trackDeg;
     a.lastPacketTime = now;
 
-    if (o.fr24Id && !o.fr24Id->isEmpty())
-        a.fr24Id = o.fr24Id;
-
-    if (isGenericTypeCode(a.typeCode) || !o.typeCode.isEmpty()) {
-        const AircraftTypeInfo info = resolveType(o);
-        a.typeCode = info.code;
-        a.modelName = info.fullName;
-        a.silhouette = info.silhouette;
-    }
-
-    replaceIfNonEmpty(a.callsign, o.callsign);
-    replaceIfNonEmpty(a.flightNumber, o.flightNumber);
-    replaceIfNonEmpty(a.registration, o.registration);
-    replaceIfNonEmpty(a.originIATA, o.originIATA);
-    replaceIfNonEmpty(a.destinationIATA, o.destinationIATA);
-    replaceIfNonEmpty(a.airlineCode, o.airlineCode);
-    replaceIfNonEmpty(a.squawk, o.squawk);
-    a.emergency = o.emergency; // an emergency ends when a report no longer gives one
+    updateTexts(a, o);
 
     const TrailPoint point{o.lat, o.lon, o.altitudeFt, now};
     if (a.liveTrail.isEmpty()) {
@@ -255,7 +285,7 @@ void RadarKinematicsEngine::ingest(const QList<LiveAircraftObservation> &observa
         ranked.reserve(size_t(m_aircraftByID.size()));
         for (const SmoothedAircraft &a : std::as_const(m_aircraftByID))
             ranked.emplace_back(haveCenter ? distance(a.obsLat, a.obsLon) : now - a.lastPacketTime,
-                                a.id);
+                                a.id());
         std::nth_element(ranked.begin(), ranked.begin() + limit, ranked.end());
         for (auto it = ranked.begin() + limit; it != ranked.end(); ++it)
             m_aircraftByID.remove(it->second);
@@ -334,9 +364,17 @@ void RadarKinematicsEngine::enrichMetadata(const QString &id, const QString &ful
     if (!m_aircraftByID.contains(id))
         return;
     SmoothedAircraft &a = m_aircraftByID[id];
-    replaceIfNonEmpty(a.modelName, DisplayText::filtered(fullModelName));
-    replaceIfNonEmpty(a.originIATA, DisplayText::filtered(originIATA));
-    replaceIfNonEmpty(a.destinationIATA, DisplayText::filtered(destinationIATA));
+    const QString modelName = DisplayText::filtered(fullModelName);
+    const QString origin = DisplayText::filtered(originIATA);
+    const QString destination = DisplayText::filtered(destinationIATA);
+    const AircraftTexts &kept = *a.texts;
+    if (!replaces(modelName, kept.modelName) && !replaces(origin, kept.originIATA) &&
+        !replaces(destination, kept.destinationIATA))
+        return;
+    AircraftTexts &t = a.editTexts();
+    replaceIfNonEmpty(t.modelName, modelName);
+    replaceIfNonEmpty(t.originIATA, origin);
+    replaceIfNonEmpty(t.destinationIATA, destination);
 }
 
 void RadarKinematicsEngine::clear()

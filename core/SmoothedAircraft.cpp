@@ -16,11 +16,25 @@ constexpr QLatin1StringView unknownNumber("--");
 
 } // namespace
 
-UnfollowedPlaneReadout SmoothedAircraft::unfollowedReadout(SpeedUnit speedUnit) const
+const std::shared_ptr<const AircraftTexts> &AircraftTexts::none()
+{
+    static const std::shared_ptr<const AircraftTexts> empty = std::make_shared<AircraftTexts>();
+    return empty;
+}
+
+AircraftTexts &AircraftState::editTexts()
+{
+    if (texts.use_count() != 1)
+        texts = std::make_shared<AircraftTexts>(*texts);
+    // Made here or held by this record alone, and never const itself.
+    return const_cast<AircraftTexts &>(*texts);
+}
+
+UnfollowedPlaneReadout AircraftState::unfollowedReadout(SpeedUnit speedUnit) const
 {
     UnfollowedPlaneReadout readout;
-    readout.typeBadge = typeCode;
-    readout.modelName = modelName;
+    readout.typeBadge = texts->typeCode;
+    readout.modelName = texts->modelName;
 
     const std::optional<qint64> altitude = NumberText::roundedHalfAwayFromZero(renderAltFt);
     readout.altitudeText =
@@ -33,7 +47,7 @@ UnfollowedPlaneReadout SmoothedAircraft::unfollowedReadout(SpeedUnit speedUnit) 
     return readout;
 }
 
-QString SmoothedAircraft::formatNumber(qint64 value)
+QString AircraftState::formatNumber(qint64 value)
 {
     // Magnitude in unsigned arithmetic so that the most negative value works too.
     quint64 magnitude = value < 0 ? quint64(0) - quint64(value) : quint64(value);

@@ -1,19 +1,20 @@
 #pragma once
 
 #include "AircraftSilhouette.h"
+#include "AircraftTexts.h"
 #include "SpeedUnit.h"
 #include "TrailPoint.h"
 #include "UnfollowedPlaneReadout.h"
 
 #include <QString>
-#include <optional>
+#include <memory>
 
-// Per-aircraft motion state kept by the kinematics engine: the last observed
-// state (obs…) beside the rendered state (render…) that is smoothed per frame.
-struct SmoothedAircraft
+// What a frame shows of a tracked aircraft: the last observed state (obs…)
+// beside the rendered state (render…) that is smoothed per frame, and its
+// texts. A copy is a few measures and one shared pointer, so the views get
+// one per aircraft and frame.
+struct AircraftState
 {
-    QString id;
-    std::optional<QString> fr24Id;
     double obsLat = 0;
     double obsLon = 0;
     double obsAltFt = 0;
@@ -29,17 +30,14 @@ struct SmoothedAircraft
     double renderTrackDeg = 0;
     double rotorPhase = 0;
     AircraftSilhouette silhouette = AircraftSilhouette::narrowbody;
-    QString typeCode;
-    QString modelName;
-    QString callsign;
-    QString flightNumber;
-    QString registration;
-    QString originIATA;
-    QString destinationIATA;
-    QString airlineCode;
-    QString squawk;
-    QString emergency; // "general", "nordo", ... or empty: see AircraftEmergency
-    Trail liveTrail;   // oldest first; copies share the points
+    // Never null, never written while shared: read through it, write through
+    // editTexts().
+    std::shared_ptr<const AircraftTexts> texts = AircraftTexts::none();
+
+    const QString &id() const { return texts->id; }
+    // The texts for writing: first a block of this record's own when another
+    // record shares it (the others keep what they had).
+    AircraftTexts &editTexts();
 
     // Type badge, model name, "35,000 ft" and "450 kt" / "518 mph" from the
     // rendered state, rounded half away from zero; a value that is not finite
@@ -48,4 +46,11 @@ struct SmoothedAircraft
 
     // Decimal digits with a comma between groups of three: 1,234,567.
     static QString formatNumber(qint64 value);
+};
+
+// The kinematics engine's record of an aircraft: its state and the live
+// trail, which only the followed aircraft's views draw.
+struct SmoothedAircraft : AircraftState
+{
+    Trail liveTrail; // oldest first; copies share the points
 };

@@ -49,10 +49,11 @@ bool AircraftMatcher::matchesAny(std::initializer_list<QStringView> fields) cons
     return false;
 }
 
-bool AircraftMatcher::matches(const SmoothedAircraft &aircraft) const
+bool AircraftMatcher::matches(const AircraftState &aircraft) const
 {
-    return matchesAny({aircraft.callsign, aircraft.flightNumber, aircraft.registration,
-                       icaoAddress(aircraft.id), aircraft.typeCode, aircraft.modelName});
+    const AircraftTexts &t = *aircraft.texts;
+    return matchesAny(
+        {t.callsign, t.flightNumber, t.registration, icaoAddress(t.id), t.typeCode, t.modelName});
 }
 
 bool AircraftMatcher::matches(const AirportRecord &airport) const

@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 struct AirportRecord;
-struct SmoothedAircraft;
+struct AircraftState;
 
 // A list of patterns as a user types them ("UAL*, n12345, B74*"), matched
 // case-insensitively against the texts an aircraft or an airport is known by.
@@ -37,7 +37,7 @@ public:
     Mode mode() const { return m_mode; }
 
     // An empty matcher matches nothing.
-    bool matches(const SmoothedAircraft &aircraft) const;
+    bool matches(const AircraftState &aircraft) const;
     bool matches(const AirportRecord &airport) const;
     // Whether any pattern matches any of `fields`.
     bool matchesAny(std::initializer_list<QStringView> fields) const;

@@ -23,27 +23,29 @@ AircraftWatchList::AircraftWatchList(QStringView patterns)
     : m_matcher(patterns, AircraftMatcher::Mode::wholeField)
 {}
 
-bool AircraftWatchList::sameFields(Fields &remembered, const SmoothedAircraft &aircraft)
+bool AircraftWatchList::sameFields(Fields &remembered, const AircraftState &aircraft)
 {
     // Every field is compared (no short cut) so each one re-shares its data.
-    bool same = sameText(remembered[0], aircraft.callsign);
-    same = sameText(remembered[1], aircraft.flightNumber) && same;
-    same = sameText(remembered[2], aircraft.registration) && same;
-    same = sameText(remembered[3], aircraft.typeCode) && same;
-    same = sameText(remembered[4], aircraft.modelName) && same;
-    same = sameText(remembered[5], aircraft.id) && same;
+    const AircraftTexts &t = *aircraft.texts;
+    bool same = sameText(remembered[0], t.callsign);
+    same = sameText(remembered[1], t.flightNumber) && same;
+    same = sameText(remembered[2], t.registration) && same;
+    same = sameText(remembered[3], t.typeCode) && same;
+    same = sameText(remembered[4], t.modelName) && same;
+    same = sameText(remembered[5], t.id) && same;
     return same;
 }
 
-bool AircraftWatchList::isWatched(const SmoothedAircraft &aircraft)
+bool AircraftWatchList::isWatched(const AircraftState &aircraft)
 {
     if (m_matcher.isEmpty())
         return false;
     ++m_askedThisFrame;
-    Memo &memo = m_memo[aircraft.id];
+    const AircraftTexts &t = *aircraft.texts;
+    Memo &memo = m_memo[t.id];
     if (memo.frame == 0 || !sameFields(memo.fields, aircraft)) {
-        memo.fields = Fields{aircraft.callsign, aircraft.flightNumber, aircraft.registration,
-                             aircraft.typeCode, aircraft.modelName,    aircraft.id};
+        memo.fields =
+            Fields{t.callsign, t.flightNumber, t.registration, t.typeCode, t.modelName, t.id};
         memo.watched = m_matcher.matches(aircraft);
     }
     memo.frame = m_frame + 1;

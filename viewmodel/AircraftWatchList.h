@@ -6,7 +6,7 @@
 #include <QString>
 #include <array>
 
-struct SmoothedAircraft;
+struct AircraftState;
 
 // The watch list of the command line (`--watch PATTERNS`, whole-field
 // patterns), with a memo per aircraft id so that a frame asks the patterns
@@ -28,7 +28,7 @@ public:
     const AircraftMatcher &matcher() const { return m_matcher; }
 
     // Whether `aircraft` matches a pattern; false for an empty list.
-    bool isWatched(const SmoothedAircraft &aircraft);
+    bool isWatched(const AircraftState &aircraft);
     // Ends one frame's questions: forgets aircraft not asked about since the
     // previous call once the memo has grown past its bound.
     void endFrame();
@@ -46,7 +46,7 @@ private:
         bool watched = false;
     };
 
-    static bool sameFields(Fields &remembered, const SmoothedAircraft &aircraft);
+    static bool sameFields(Fields &remembered, const AircraftState &aircraft);
 
     AircraftMatcher m_matcher;
     QHash<QString, Memo> m_memo;

@@ -33,17 +33,18 @@ FollowedCardContent FollowedCardContent::make(const PositionedAircraft &entry,
                                               const std::optional<FollowedFlightDetails> &details,
                                               SpeedUnit speedUnit)
 {
-    const SmoothedAircraft &a = entry.aircraft;
+    const AircraftState &a = entry.aircraft;
+    const AircraftTexts &t = *a.texts;
     FollowedCardContent card;
     card.isHelicopter = a.silhouette.isHelicopter();
-    card.title = firstNonEmpty({&a.flightNumber, &a.callsign, &a.registration}, a.modelName);
-    card.operatorName = preferDetail(details, &FollowedFlightDetails::airlineName, a.airlineCode);
-    card.model = preferDetail(details, &FollowedFlightDetails::fullModelName, a.modelName);
-    card.typeCode = a.typeCode;
+    card.title = firstNonEmpty({&t.flightNumber, &t.callsign, &t.registration}, t.modelName);
+    card.operatorName = preferDetail(details, &FollowedFlightDetails::airlineName, t.airlineCode);
+    card.model = preferDetail(details, &FollowedFlightDetails::fullModelName, t.modelName);
+    card.typeCode = t.typeCode;
 
-    const QString origin = preferDetail(details, &FollowedFlightDetails::originCode, a.originIATA);
+    const QString origin = preferDetail(details, &FollowedFlightDetails::originCode, t.originIATA);
     const QString destination =
-        preferDetail(details, &FollowedFlightDetails::destinationCode, a.destinationIATA);
+        preferDetail(details, &FollowedFlightDetails::destinationCode, t.destinationIATA);
     card.showsRoute = !origin.isEmpty() || !destination.isEmpty();
     if (card.showsRoute) {
         card.originText = codeOrDash(origin);
@@ -60,13 +61,13 @@ FollowedCardContent FollowedCardContent::make(const PositionedAircraft &entry,
     card.speedSubline = PanelText::groundSpeedSubline(a.renderSpeedKts, speedUnit);
 
     card.facts = {
-        {QStringLiteral("REG"), a.registration.isEmpty() ? a.id : a.registration},
+        {QStringLiteral("REG"), t.registration.isEmpty() ? t.id : t.registration},
         {QStringLiteral("HDG"), PanelText::headingText(a.renderTrackDeg)},
         {QStringLiteral("DIST"),
          PanelText::distanceText(entry.distanceFromUserMiles, entry.bearingFromUserRad)},
     };
-    if (!a.squawk.isEmpty())
-        card.facts.append({QStringLiteral("SQK"), a.squawk});
+    if (!t.squawk.isEmpty())
+        card.facts.append({QStringLiteral("SQK"), t.squawk});
     return card;
 }
 

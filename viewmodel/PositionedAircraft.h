@@ -2,17 +2,19 @@
 
 #include "SmoothedAircraft.h"
 
-// A copy of a tracked aircraft placed relative to the effective centre and to
-// the user's location: the unit of every aircraft list the window shows.
+// A tracked aircraft as one frame shows it, placed relative to the effective
+// centre and to the user's location: the unit of every aircraft list the
+// window shows. Its state is a copy of measures and one shared pointer to the
+// texts; the trail stays with the engine's record.
 // (Also reachable as RadarViewModel::PositionedAircraft.)
 struct PositionedAircraft
 {
-    SmoothedAircraft aircraft;
+    AircraftState aircraft;
     double distanceFromCenterMiles = 0;
     double bearingFromCenterRad = 0;
     double distanceFromUserMiles = 0;
     double bearingFromUserRad = 0;
     bool watched = false; // matches the watch list of the command line
 
-    const QString &id() const { return aircraft.id; }
+    const QString &id() const { return aircraft.id(); }
 };

@@ -2,7 +2,6 @@
 
 #include "AirportDatabase.h"
 #include "DisplayText.h"
-#include "GeoMath.h"
 #include "NumberText.h"
 
 #include <QCoreApplication>
@@ -11,7 +10,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -485,90 +483,7 @@ void RadarViewModel::resetToMyLocation()
     });
 }
 
-// MARK: Aircraft
-
-RadarViewModel::PositionedAircraft RadarViewModel::positioned(const SmoothedAircraft &aircraft,
-                                                              const Center &center) const
-{
-    return PositionedAircraft{
-        aircraft,
-        GeoMath::distanceMiles(center.lat, center.lon, aircraft.renderLat, aircraft.renderLon),
-        GeoMath::bearingRadians(center.lat, center.lon, aircraft.renderLat, aircraft.renderLon),
-        GeoMath::distanceMiles(m_userLocation.lat, m_userLocation.lon, aircraft.renderLat,
-                               aircraft.renderLon),
-        GeoMath::bearingRadians(m_userLocation.lat, m_userLocation.lon, aircraft.renderLat,
-                                aircraft.renderLon),
-    };
-}
-
-QList<RadarViewModel::PositionedAircraft> RadarViewModel::visibleAircraft() const
-{
-    const Center center = effectiveCenter();
-    const auto &tracked = m_kinematics.aircraftByID();
-
-    // Sort small (distance, record) pairs, then copy each kept record once.
-    struct Kept
-    {
-        double distanceMiles;
-        const SmoothedAircraft *aircraft;
-    };
-    std::vector<Kept> kept;
-    kept.reserve(size_t(tracked.size()));
-    for (auto it = tracked.cbegin(); it != tracked.cend(); ++it) {
-        const double distance =
-            GeoMath::distanceMiles(center.lat, center.lon, it->renderLat, it->renderLon);
-        if (m_radiusMiles >= distance) // not-a-number distances fail
-            kept.push_back(Kept{distance, &it.value()});
-    }
-    std::stable_sort(kept.begin(), kept.end(), [](const Kept &a, const Kept &b) {
-        return a.distanceMiles < b.distanceMiles;
-    });
-
-    // Unless the camera rides with an aircraft the two reference points are the
-    // same, and so are the two pairs of measures (same inputs, same results).
-    const bool centerIsUser = center.lat == m_userLocation.lat && center.lon == m_userLocation.lon;
-
-    QList<PositionedAircraft> visible;
-    visible.reserve(qsizetype(kept.size()));
-    for (const Kept &entry : kept) {
-        const SmoothedAircraft &a = *entry.aircraft;
-        const double bearing =
-            GeoMath::bearingRadians(center.lat, center.lon, a.renderLat, a.renderLon);
-        if (centerIsUser) {
-            visible.append(
-                PositionedAircraft{a, entry.distanceMiles, bearing, entry.distanceMiles, bearing});
-            continue;
-        }
-        visible.append(PositionedAircraft{
-            a,
-            entry.distanceMiles,
-            bearing,
-            GeoMath::distanceMiles(m_userLocation.lat, m_userLocation.lon, a.renderLat,
-                                   a.renderLon),
-            GeoMath::bearingRadians(m_userLocation.lat, m_userLocation.lon, a.renderLat,
-                                    a.renderLon),
-        });
-    }
-    if (!m_watchList.isEmpty()) {
-        for (PositionedAircraft &entry : visible)
-            entry.watched = m_watchList.isWatched(entry.aircraft);
-        m_watchList.endFrame();
-    }
-    return visible;
-}
-
-std::optional<RadarViewModel::PositionedAircraft> RadarViewModel::followedPositionedAircraft() const
-{
-    if (!m_followedAircraftID)
-        return std::nullopt;
-    const auto &tracked = m_kinematics.aircraftByID();
-    const auto it = tracked.constFind(*m_followedAircraftID);
-    if (it == tracked.cend())
-        return std::nullopt;
-    PositionedAircraft followed = positioned(it.value(), effectiveCenter());
-    followed.watched = m_watchList.matcher().matches(followed.aircraft);
-    return followed;
-}
+// MARK: Following
 
 void RadarViewModel::selectAircraft(const std::optional<QString> &id)
 {
@@ -584,7 +499,8 @@ void RadarViewModel::selectAircraft(const std::optional<QString> &id)
         const auto &tracked = m_kinematics.aircraftByID();
         const auto it = tracked.constFind(*id);
         if (it != tracked.cend()) {
-            if (!it->fr24Id || it->fr24Id->isEmpty())
+            const std::optional<QString> &fr24Id = it->texts->fr24Id;
+            if (!fr24Id || fr24Id->isEmpty())
                 return;
             const quint64 generation = m_detailGeneration;
             const QString selectedID = *id;
@@ -593,7 +509,7 @@ void RadarViewModel::selectAircraft(const std::optional<QString> &id)
             // cancel() and may reach freed links. Cancelling is best effort;
             // the generation test below drops a late answer either way.
             m_detailTask = whenFinished(
-                m_feed.fetchFollowedFlightDetails(*it->fr24Id),
+                m_feed.fetchFollowedFlightDetails(*fr24Id),
                 [this, generation,
                  selectedID](const std::optional<std::optional<FollowedFlightDetails>> &answer) {
                     if (!answer || !*answer)

@@ -196,7 +196,7 @@ private:
                          const std::optional<LiveFeedResult> &result);
     void reportTaskFailure(const QString &what);
     void applyNewCenter(const LocationPoint &center);
-    PositionedAircraft positioned(const SmoothedAircraft &aircraft, const Center &center) const;
+    PositionedAircraft positioned(const AircraftState &aircraft, const Center &center) const;
 
     void setFollowedAircraftID(const std::optional<QString> &id);
     void setFollowedDetails(const std::optional<FollowedFlightDetails> &details);

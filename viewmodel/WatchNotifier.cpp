@@ -9,14 +9,14 @@
 
 namespace {
 
-QString displayName(const SmoothedAircraft &a)
+QString displayName(const AircraftTexts &t)
 {
-    for (const QString *candidate : {&a.callsign, &a.flightNumber, &a.registration}) {
+    for (const QString *candidate : {&t.callsign, &t.flightNumber, &t.registration}) {
         const QString name = RadarViewModel::withoutControlCharacters(*candidate).trimmed();
         if (!name.isEmpty())
             return name;
     }
-    return RadarViewModel::withoutControlCharacters(a.id);
+    return RadarViewModel::withoutControlCharacters(t.id);
 }
 
 } // namespace
@@ -32,9 +32,9 @@ QString WatchNotifier::emergencySummary(const QString &emergency)
 
 QString WatchNotifier::noticeBody(const PositionedAircraft &entry)
 {
-    const SmoothedAircraft &a = entry.aircraft;
-    QStringList parts{displayName(a)};
-    const QString type = RadarViewModel::withoutControlCharacters(a.typeCode).trimmed();
+    const AircraftTexts &t = *entry.aircraft.texts;
+    QStringList parts{displayName(t)};
+    const QString type = RadarViewModel::withoutControlCharacters(t.typeCode).trimmed();
     if (!type.isEmpty())
         parts.append(type);
     parts.append(
@@ -84,7 +84,7 @@ void WatchNotifier::update(const QList<PositionedAircraft> &inside)
     for (const PositionedAircraft &entry : inside) {
         if (entry.watched && arrive(m_watched[entry.id()], now))
             notices.append(Notice{watchedSummary(), noticeBody(entry)});
-        const QString &emergency = entry.aircraft.emergency;
+        const QString &emergency = entry.aircraft.texts->emergency;
         if (emergency.isEmpty())
             continue;
         Presence &presence = m_emergencies[entry.id()];

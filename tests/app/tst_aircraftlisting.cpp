@@ -13,7 +13,7 @@ namespace {
 PositionedAircraft makeAircraft(const QString &id, double distanceMiles, double bearingRad)
 {
     PositionedAircraft p;
-    p.aircraft.id = id;
+    p.aircraft.editTexts().id = id;
     p.aircraft.obsLat = 37.5;
     p.aircraft.obsLon = -122.25;
     p.aircraft.obsAltFt = 35000;
@@ -23,8 +23,8 @@ PositionedAircraft makeAircraft(const QString &id, double distanceMiles, double 
     p.aircraft.obsTrackDeg = 275.4;
     p.aircraft.renderTrackDeg = 275.4;
     p.aircraft.obsVRateFpm = -640;
-    p.aircraft.typeCode = QStringLiteral("B738");
-    p.aircraft.modelName = QStringLiteral("Boeing 737-800");
+    p.aircraft.editTexts().typeCode = QStringLiteral("B738");
+    p.aircraft.editTexts().modelName = QStringLiteral("Boeing 737-800");
     p.aircraft.silhouette = AircraftSilhouette::narrowbody;
     p.distanceFromCenterMiles = distanceMiles;
     p.bearingFromCenterRad = bearingRad;
@@ -39,15 +39,15 @@ AircraftListing::Snapshot sampleSnapshot()
     s.sourceLabel = QStringLiteral("FR24 + ADS-B Live");
 
     PositionedAircraft near = makeAircraft(QStringLiteral("A1B2C3"), 3.25, 0.8);
-    near.aircraft.fr24Id = QStringLiteral("3a4b5c");
-    near.aircraft.callsign = QStringLiteral("UAL123");
-    near.aircraft.originIATA = QStringLiteral("SFO");
-    near.aircraft.destinationIATA = QStringLiteral("LAX");
+    near.aircraft.editTexts().fr24Id = QStringLiteral("3a4b5c");
+    near.aircraft.editTexts().callsign = QStringLiteral("UAL123");
+    near.aircraft.editTexts().originIATA = QStringLiteral("SFO");
+    near.aircraft.editTexts().destinationIATA = QStringLiteral("LAX");
 
     PositionedAircraft heli = makeAircraft(QStringLiteral("ABCDEF"), 12.5, 3.2);
-    heli.aircraft.flightNumber = QStringLiteral("N911\x1b[2J\x07XY");
-    heli.aircraft.typeCode = QStringLiteral("EC35");
-    heli.aircraft.modelName = QStringLiteral("Airbus \"H135\" \\ \u009b31m");
+    heli.aircraft.editTexts().flightNumber = QStringLiteral("N911\x1b[2J\x07XY");
+    heli.aircraft.editTexts().typeCode = QStringLiteral("EC35");
+    heli.aircraft.editTexts().modelName = QStringLiteral("Airbus \"H135\" \\ \u009b31m");
     heli.aircraft.silhouette = AircraftSilhouette::helicopter;
     heli.aircraft.obsAltFt = std::numeric_limits<double>::quiet_NaN();
     heli.aircraft.renderAltFt = std::numeric_limits<double>::quiet_NaN();
@@ -114,10 +114,10 @@ void tst_AircraftListing::displayName()
     QFETCH(QString, registration);
     QFETCH(QString, expected);
     SmoothedAircraft a;
-    a.id = QStringLiteral("A1B2C3");
-    a.callsign = callsign;
-    a.flightNumber = flightNumber;
-    a.registration = registration;
+    a.editTexts().id = QStringLiteral("A1B2C3");
+    a.editTexts().callsign = callsign;
+    a.editTexts().flightNumber = flightNumber;
+    a.editTexts().registration = registration;
     QCOMPARE(AircraftListing::displayName(a), expected);
 }
 

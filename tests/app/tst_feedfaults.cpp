@@ -256,7 +256,7 @@ void tst_FeedFaults::liveSourceFault()
         QVERIFY(!stale.isEmpty());
         for (const SmoothedAircraft &aircraft : stale) {
             if (broken == Target::adsb) // every survivor came from the zone feed
-                QVERIFY2(aircraft.fr24Id.has_value(), qPrintable(aircraft.id));
+                QVERIFY2(aircraft.texts->fr24Id.has_value(), qPrintable(aircraft.id()));
         }
     }
 
@@ -287,8 +287,8 @@ void tst_FeedFaults::detailsFault()
 
     QString followed;
     for (const SmoothedAircraft &aircraft : rig.vm->kinematics().aircraftByID()) {
-        if (aircraft.fr24Id && !aircraft.fr24Id->isEmpty()) {
-            followed = aircraft.id;
+        if (aircraft.texts->fr24Id && !aircraft.texts->fr24Id->isEmpty()) {
+            followed = aircraft.id();
             break;
         }
     }

@@ -11,10 +11,10 @@ PositionedAircraft row(const QString &callsign, const QString &emergency, bool w
                        double miles)
 {
     PositionedAircraft p;
-    p.aircraft.id = QStringLiteral("A") + callsign.right(5);
-    p.aircraft.callsign = callsign;
-    p.aircraft.typeCode = QStringLiteral("B738");
-    p.aircraft.emergency = emergency;
+    p.aircraft.editTexts().id = QStringLiteral("A") + callsign.right(5);
+    p.aircraft.editTexts().callsign = callsign;
+    p.aircraft.editTexts().typeCode = QStringLiteral("B738");
+    p.aircraft.editTexts().emergency = emergency;
     p.watched = watched;
     p.distanceFromCenterMiles = miles;
     return p;

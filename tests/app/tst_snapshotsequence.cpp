@@ -15,14 +15,14 @@ PositionedAircraft aircraft(const QString &text)
 {
     const QStringList f = text.split(u':');
     PositionedAircraft p;
-    p.aircraft.id = f.value(0);
+    p.aircraft.editTexts().id = f.value(0);
     if (f.value(1) == u"-")
-        p.aircraft.fr24Id = QString();
+        p.aircraft.editTexts().fr24Id = QString();
     else if (!f.value(1).isEmpty())
-        p.aircraft.fr24Id = f.value(1);
+        p.aircraft.editTexts().fr24Id = f.value(1);
     const QStringList route = f.value(2).split(u'-');
-    p.aircraft.originIATA = route.value(0);
-    p.aircraft.destinationIATA = route.value(1);
+    p.aircraft.editTexts().originIATA = route.value(0);
+    p.aircraft.editTexts().destinationIATA = route.value(1);
     p.aircraft.renderAltFt = f.value(3).toDouble();
     if (f.value(4) == u"h")
         p.aircraft.silhouette = AircraftSilhouette::helicopter;

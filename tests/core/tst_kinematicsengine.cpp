@@ -21,8 +21,8 @@ private Q_SLOTS:
         engine.ingest({o}, 100.0);
 
         const SmoothedAircraft &a = only(engine);
-        QCOMPARE(a.id, QStringLiteral("4CA1F2"));
-        QVERIFY(!a.fr24Id.has_value());
+        QCOMPARE(a.id(), QStringLiteral("4CA1F2"));
+        QVERIFY(!a.texts->fr24Id.has_value());
         QCOMPARE(a.obsLat, 51.5);
         QCOMPARE(a.obsLon, -0.2);
         QCOMPARE(a.obsAltFt, 12000.0);
@@ -37,9 +37,9 @@ private Q_SLOTS:
         QCOMPARE(a.renderSpeedKts, 1.0);
         QCOMPARE(a.renderTrackDeg, 0.0);
         QVERIFY(a.rotorPhase >= 0.0 && a.rotorPhase <= 255 * 0.024 + 1e-12);
-        QCOMPARE(a.typeCode, QStringLiteral("B738"));
-        QCOMPARE(a.callsign, QStringLiteral("BAW12"));
-        QCOMPARE(a.squawk, QStringLiteral("7000"));
+        QCOMPARE(a.texts->typeCode, QStringLiteral("B738"));
+        QCOMPARE(a.texts->callsign, QStringLiteral("BAW12"));
+        QCOMPARE(a.texts->squawk, QStringLiteral("7000"));
         QCOMPARE(a.liveTrail, Trail({TrailPoint{51.5, -0.2, 12000, 100.0}}));
     }
 
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(a.obsLat, 10.01);
         QCOMPARE(a.obsTrackDeg, 95.0);
         QCOMPARE(a.obsAccelKtsPerSec, 0.0); // no time between them
-        QCOMPARE(a.callsign, QStringLiteral("DLH4AB"));
+        QCOMPARE(a.texts->callsign, QStringLiteral("DLH4AB"));
         QCOMPARE(a.renderLat, 10.0); // rendered state stays with the creating report
         QCOMPARE(a.liveTrail.size(), 2);
     }
@@ -246,19 +246,19 @@ private Q_SLOTS:
         blank.fr24Id = QString();
         engine.ingest({blank}, 3);
         SmoothedAircraft a = only(engine);
-        QCOMPARE(a.fr24Id, std::optional<QString>(QStringLiteral("3a4b5c6d")));
-        QCOMPARE(a.typeCode, QStringLiteral("B738"));
-        QCOMPARE(a.callsign, QStringLiteral("SWR123"));
-        QCOMPARE(a.flightNumber, QStringLiteral("LX123"));
-        QCOMPARE(a.registration, QStringLiteral("HB-JVA"));
-        QCOMPARE(a.originIATA, QStringLiteral("ZRH"));
-        QCOMPARE(a.destinationIATA, QStringLiteral("LHR"));
-        QCOMPARE(a.airlineCode, QStringLiteral("SWR"));
-        QCOMPARE(a.squawk, QStringLiteral("1000"));
+        QCOMPARE(a.texts->fr24Id, std::optional<QString>(QStringLiteral("3a4b5c6d")));
+        QCOMPARE(a.texts->typeCode, QStringLiteral("B738"));
+        QCOMPARE(a.texts->callsign, QStringLiteral("SWR123"));
+        QCOMPARE(a.texts->flightNumber, QStringLiteral("LX123"));
+        QCOMPARE(a.texts->registration, QStringLiteral("HB-JVA"));
+        QCOMPARE(a.texts->originIATA, QStringLiteral("ZRH"));
+        QCOMPARE(a.texts->destinationIATA, QStringLiteral("LHR"));
+        QCOMPARE(a.texts->airlineCode, QStringLiteral("SWR"));
+        QCOMPARE(a.texts->squawk, QStringLiteral("1000"));
 
         blank.fr24Id.reset();
         engine.ingest({blank}, 6);
-        QCOMPARE(only(engine).fr24Id, std::optional<QString>(QStringLiteral("3a4b5c6d")));
+        QCOMPARE(only(engine).texts->fr24Id, std::optional<QString>(QStringLiteral("3a4b5c6d")));
 
         // New values win.
         LiveAircraftObservation changed = report(10, 20);
@@ -268,11 +268,11 @@ private Q_SLOTS:
         changed.destinationIATA = QStringLiteral("GVA");
         engine.ingest({changed}, 9);
         a = only(engine);
-        QCOMPARE(a.fr24Id, std::optional<QString>(QStringLiteral("3a4b5c70")));
-        QCOMPARE(a.typeCode, QStringLiteral("A20N"));
-        QCOMPARE(a.squawk, QStringLiteral("7700"));
-        QCOMPARE(a.destinationIATA, QStringLiteral("GVA"));
-        QCOMPARE(a.originIATA, QStringLiteral("ZRH"));
+        QCOMPARE(a.texts->fr24Id, std::optional<QString>(QStringLiteral("3a4b5c70")));
+        QCOMPARE(a.texts->typeCode, QStringLiteral("A20N"));
+        QCOMPARE(a.texts->squawk, QStringLiteral("7700"));
+        QCOMPARE(a.texts->destinationIATA, QStringLiteral("GVA"));
+        QCOMPARE(a.texts->originIATA, QStringLiteral("ZRH"));
     }
 
     void genericTypeIsUpgraded()
@@ -282,19 +282,19 @@ private Q_SLOTS:
         categoryOnly.typeCode.clear();
         categoryOnly.adsbCategory = QStringLiteral("A1");
         engine.ingest({categoryOnly}, 0);
-        QCOMPARE(only(engine).typeCode, QStringLiteral("LGT"));
+        QCOMPARE(only(engine).texts->typeCode, QStringLiteral("LGT"));
 
         LiveAircraftObservation typed = report(10, 20);
         typed.typeCode = QStringLiteral("C172");
         engine.ingest({typed}, 3);
-        QCOMPARE(only(engine).typeCode, QStringLiteral("C172"));
-        QCOMPARE(only(engine).modelName, QStringLiteral("Cessna 172 Skyhawk"));
+        QCOMPARE(only(engine).texts->typeCode, QStringLiteral("C172"));
+        QCOMPARE(only(engine).texts->modelName, QStringLiteral("Cessna 172 Skyhawk"));
         QCOMPARE(only(engine).silhouette, AircraftSilhouette::lightProp);
 
         // A later category-only report does not downgrade the known type.
         engine.ingest({categoryOnly}, 6);
-        QCOMPARE(only(engine).typeCode, QStringLiteral("C172"));
-        QCOMPARE(only(engine).modelName, QStringLiteral("Cessna 172 Skyhawk"));
+        QCOMPARE(only(engine).texts->typeCode, QStringLiteral("C172"));
+        QCOMPARE(only(engine).texts->modelName, QStringLiteral("Cessna 172 Skyhawk"));
     }
 
     void enrichMetadata()
@@ -303,19 +303,19 @@ private Q_SLOTS:
         LiveAircraftObservation o = report(10, 20);
         o.originIATA = QStringLiteral("JFK");
         engine.ingest({o}, 0);
-        const QString catalogName = only(engine).modelName;
+        const QString catalogName = only(engine).texts->modelName;
 
         engine.enrichMetadata(QStringLiteral("4CA1F2"), QString(), QStringLiteral("EWR"),
                               QStringLiteral("SFO"));
-        QCOMPARE(only(engine).modelName, catalogName);
-        QCOMPARE(only(engine).originIATA, QStringLiteral("EWR"));
-        QCOMPARE(only(engine).destinationIATA, QStringLiteral("SFO"));
+        QCOMPARE(only(engine).texts->modelName, catalogName);
+        QCOMPARE(only(engine).texts->originIATA, QStringLiteral("EWR"));
+        QCOMPARE(only(engine).texts->destinationIATA, QStringLiteral("SFO"));
 
         engine.enrichMetadata(QStringLiteral("4CA1F2"), QStringLiteral("Boeing 737-8 MAX"),
                               QString(), QString());
-        QCOMPARE(only(engine).modelName, QStringLiteral("Boeing 737-8 MAX"));
-        QCOMPARE(only(engine).originIATA, QStringLiteral("EWR"));
-        QCOMPARE(only(engine).typeCode, QStringLiteral("B738"));
+        QCOMPARE(only(engine).texts->modelName, QStringLiteral("Boeing 737-8 MAX"));
+        QCOMPARE(only(engine).texts->originIATA, QStringLiteral("EWR"));
+        QCOMPARE(only(engine).texts->typeCode, QStringLiteral("B738"));
 
         engine.enrichMetadata(QStringLiteral("ABCDEF"), QStringLiteral("X"), QStringLiteral("Y"),
                               QStringLiteral("Z"));
@@ -326,11 +326,11 @@ private Q_SLOTS:
         LiveAircraftObservation plain = report(10, 20);
         plain.typeCode.clear();
         engine.ingest({plain}, 3);
-        QCOMPARE(only(engine).modelName, QStringLiteral("Boeing 737-8 MAX"));
-        QCOMPARE(only(engine).destinationIATA, QStringLiteral("SFO"));
+        QCOMPARE(only(engine).texts->modelName, QStringLiteral("Boeing 737-8 MAX"));
+        QCOMPARE(only(engine).texts->destinationIATA, QStringLiteral("SFO"));
         // ... a report with a type code re-resolves the model name.
         engine.ingest({report(10, 20)}, 6);
-        QCOMPARE(only(engine).modelName, catalogName);
+        QCOMPARE(only(engine).texts->modelName, catalogName);
     }
 
     void clearKeepsTheTimeout()

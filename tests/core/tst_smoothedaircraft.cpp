@@ -88,8 +88,8 @@ private Q_SLOTS:
         QFETCH(QString, speedText);
 
         SmoothedAircraft aircraft;
-        aircraft.typeCode = QStringLiteral("B738");
-        aircraft.modelName = QStringLiteral("Boeing 737-800");
+        aircraft.editTexts().typeCode = QStringLiteral("B738");
+        aircraft.editTexts().modelName = QStringLiteral("Boeing 737-800");
         aircraft.renderAltFt = renderAltFt;
         aircraft.renderSpeedKts = renderSpeedKts;
         // The observed state must not leak into the readout.

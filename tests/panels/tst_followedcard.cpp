@@ -18,10 +18,10 @@ namespace {
 PositionedAircraft entry()
 {
     PositionedAircraft p;
-    SmoothedAircraft &a = p.aircraft;
-    a.id = u"A1B2C3"_qs;
-    a.typeCode = u"B738"_qs;
-    a.modelName = u"Boeing 737-800"_qs;
+    AircraftState &a = p.aircraft;
+    a.editTexts().id = u"A1B2C3"_qs;
+    a.editTexts().typeCode = u"B738"_qs;
+    a.editTexts().modelName = u"Boeing 737-800"_qs;
     a.renderAltFt = 12345.4;
     a.renderSpeedKts = 250;
     a.renderTrackDeg = 45;
@@ -70,9 +70,9 @@ private Q_SLOTS:
         QFETCH(QString, registration);
         QFETCH(QString, title);
         PositionedAircraft p = entry();
-        p.aircraft.flightNumber = flightNumber;
-        p.aircraft.callsign = callsign;
-        p.aircraft.registration = registration;
+        p.aircraft.editTexts().flightNumber = flightNumber;
+        p.aircraft.editTexts().callsign = callsign;
+        p.aircraft.editTexts().registration = registration;
         const auto card = FollowedCardContent::make(p, std::nullopt, SpeedUnit::knots);
         QCOMPARE(card.title, title);
         QCOMPARE(fact(card, u"REG"_qs), registration.isEmpty() ? u"A1B2C3"_qs : registration);
@@ -148,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(fact(card, u"SQK"_qs), u"<absent>"_qs);
         QCOMPARE(fact(card, u"HDG"_qs), u"045\u00B0"_qs);
         QCOMPARE(fact(card, u"DIST"_qs), u"12.3 mi NE"_qs);
-        p.aircraft.squawk = u"7700"_qs;
+        p.aircraft.editTexts().squawk = u"7700"_qs;
         card = FollowedCardContent::make(p, std::nullopt, SpeedUnit::knots);
         QCOMPARE(card.facts.size(), 4);
         QCOMPARE(card.facts.last().label, u"SQK"_qs);
@@ -161,14 +161,14 @@ private Q_SLOTS:
         auto card = FollowedCardContent::make(p, std::nullopt, SpeedUnit::knots);
         QVERIFY(!card.showsRoute);
 
-        p.aircraft.destinationIATA = u"SFO"_qs;
+        p.aircraft.editTexts().destinationIATA = u"SFO"_qs;
         card = FollowedCardContent::make(p, std::nullopt, SpeedUnit::knots);
         QVERIFY(card.showsRoute);
         QCOMPARE(card.originText, u"\u2014"_qs);
         QCOMPARE(card.destinationText, u"SFO"_qs);
         QCOMPARE(card.originName, QString());
 
-        p.aircraft.airlineCode = u"UAL"_qs;
+        p.aircraft.editTexts().airlineCode = u"UAL"_qs;
         FollowedFlightDetails details;
         details.originCode = u"LAX"_qs;
         details.originName = u"Los Angeles"_qs;
@@ -202,8 +202,8 @@ private Q_SLOTS:
         PositionedAircraft p = entry();
         card.setAircraft(p);
         const int plain = card.height();
-        p.aircraft.airlineCode = u"UAL"_qs;
-        p.aircraft.originIATA = u"SJC"_qs;
+        p.aircraft.editTexts().airlineCode = u"UAL"_qs;
+        p.aircraft.editTexts().originIATA = u"SJC"_qs;
         card.setAircraft(p);
         QVERIFY(card.height() > plain);
         QCOMPARE(card.content().operatorName, u"UAL"_qs);

@@ -22,14 +22,14 @@ constexpr double radiusMiles = 20;
 PositionedAircraft aircraft(const QString &id, double eastMiles, double northMiles)
 {
     PositionedAircraft entry;
-    SmoothedAircraft &a = entry.aircraft;
-    a.id = id;
+    AircraftState &a = entry.aircraft;
+    a.editTexts().id = id;
     a.renderLat = northMiles / milesPerDegree;
     a.renderLon = eastMiles / milesPerDegree;
     a.renderAltFt = 12000;
     a.renderSpeedKts = 300;
-    a.typeCode = QStringLiteral("A320");
-    a.callsign = QStringLiteral("TST") + id;
+    a.editTexts().typeCode = QStringLiteral("A320");
+    a.editTexts().callsign = QStringLiteral("TST") + id;
     entry.distanceFromCenterMiles = std::hypot(eastMiles, northMiles);
     return entry;
 }
@@ -111,7 +111,7 @@ void tst_ScopeAlerts::offScopeMarker()
     RadarScene scene = baseScene();
     const PositionedAircraft followed = aircraft(u"F1"_qs, east, north);
     scene.followedAircraftID = followed.id();
-    scene.followedAircraft = followed.aircraft;
+    scene.followedAircraft = SmoothedAircraft{followed.aircraft};
     if (!marked)
         scene.visible = {followed};
 
@@ -166,7 +166,7 @@ void tst_ScopeAlerts::alertTagsAreAlwaysShown()
         PositionedAircraft entry = aircraft(QString::number(i), 0.3 * (i % 8), 0.3 * (i / 8) + 1);
         entry.watched = watched;
         if (emergency)
-            entry.aircraft.emergency = QStringLiteral("general");
+            entry.aircraft.editTexts().emergency = QStringLiteral("general");
         scene.visible.append(entry);
     }
     ScopeFrameStats stats;
@@ -204,7 +204,7 @@ void tst_ScopeAlerts::ringsInTheirColours()
     scene.showCompactTags = false;
     PositionedAircraft entry = aircraft(u"R1"_qs, 0, 0);
     entry.watched = watched;
-    entry.aircraft.emergency = emergency;
+    entry.aircraft.editTexts().emergency = emergency;
     scene.visible = {entry};
     const QImage image = render(scene);
     scene.visible = {aircraft(u"R1"_qs, 0, 0)};

@@ -160,7 +160,7 @@ private Q_SLOTS:
         scene.visible[3].aircraft.rotorPhase = std::numbers::pi / 4; // blades off the body's axis
         scene.hoveredAircraftID = QStringLiteral("HOVER");
         scene.followedAircraftID = QStringLiteral("FOLLOW");
-        scene.followedAircraft = scene.visible[2].aircraft;
+        scene.followedAircraft = SmoothedAircraft{scene.visible[2].aircraft};
         const QImage image = render(scene);
         // Points on each fuselage, 4 points ahead of the reference point.
         const QColor plain = image.pixelColor(200, 296);
@@ -222,7 +222,7 @@ private Q_SLOTS:
         followed.aircraft.renderAltFt = 35000;
         scene.visible = {followed};
         scene.followedAircraftID = QStringLiteral("F1");
-        scene.followedAircraft = followed.aircraft;
+        scene.followedAircraft = SmoothedAircraft{followed.aircraft};
         // A trail from the west along y = 300: x = 120, 150, …, 270, then the aircraft at 300.
         FollowedFlightDetails details;
         const QList<double> altitudes{100, 300, 2500, 8000, 15000, 25000};
@@ -252,10 +252,10 @@ private Q_SLOTS:
     {
         RadarScene scene = baseScene();
         PositionedAircraft followed = aircraft(QStringLiteral("F1"), 0, 0, 0);
-        followed.aircraft.liveTrail = {TrailPoint{0, -5 / milesPerDegree, 5000, 1}};
         scene.visible = {followed};
         scene.followedAircraftID = QStringLiteral("F1");
-        scene.followedAircraft = followed.aircraft;
+        scene.followedAircraft = SmoothedAircraft{followed.aircraft};
+        scene.followedAircraft->liveTrail = {TrailPoint{0, -5 / milesPerDegree, 5000, 1}};
         RadarScopeCanvas canvas;
         const QImage image = render(canvas, scene);
         QCOMPARE(canvas.lastFrameStats().trailSegments, 1);

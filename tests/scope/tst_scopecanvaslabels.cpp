@@ -14,10 +14,10 @@ private Q_SLOTS:
     {
         RadarScene scene = baseScene();
         PositionedAircraft followed = aircraft(QStringLiteral("F1"), 15, 0, 0); // at (450, 300)
-        followed.aircraft.flightNumber = QStringLiteral("NB123");
+        followed.aircraft.editTexts().flightNumber = QStringLiteral("NB123");
         scene.visible = {followed};
         scene.followedAircraftID = QStringLiteral("F1");
-        scene.followedAircraft = followed.aircraft;
+        scene.followedAircraft = SmoothedAircraft{followed.aircraft};
         RadarScopeCanvas canvas;
         const QImage image = render(canvas, scene);
         QVERIFY(canvas.lastFrameStats().followedTag);
@@ -53,7 +53,7 @@ private Q_SLOTS:
         all.append(aircraft(QStringLiteral("FOLLOW"), 0, 50, 0));
         scene.visible = all;
         scene.followedAircraftID = QStringLiteral("FOLLOW");
-        scene.followedAircraft = all.last().aircraft;
+        scene.followedAircraft = SmoothedAircraft{all.last().aircraft};
         scene.showCompactTags = true;
         RadarScopeCanvas canvas;
         render(canvas, scene);
@@ -128,14 +128,14 @@ private Q_SLOTS:
         scene.showCompactTags = true;
         PositionedAircraft followed =
             aircraft(QStringLiteral("F1"), 2, 19.4, 80, AircraftSilhouette::heavyQuad);
-        followed.aircraft.flightNumber = QStringLiteral("NB777");
+        followed.aircraft.editTexts().flightNumber = QStringLiteral("NB777");
         FollowedFlightDetails details;
         for (int i = 0; i < 12; ++i) // from 30 miles west, outside, in towards the aircraft
             details.trail.append(
                 TrailPoint{19 / milesPerDegree, (-30 + 2.5 * i) / milesPerDegree, 1000.0 * i, 0});
         scene.followedDetails = details;
         scene.followedAircraftID = followed.id();
-        scene.followedAircraft = followed.aircraft;
+        scene.followedAircraft = SmoothedAircraft{followed.aircraft};
         scene.visible = {
             aircraft(QStringLiteral("E"), 19.8, 0, 90, AircraftSilhouette::heavyQuad),
             aircraft(QStringLiteral("S"), 0, -19.9, 180, AircraftSilhouette::widebody),
@@ -202,13 +202,14 @@ private Q_SLOTS:
         RadarScene scene = baseScene();
         scene.showCompactTags = true;
         PositionedAircraft followed = aircraft(QStringLiteral("F1"), 4, 3, 45);
-        followed.aircraft.liveTrail = {TrailPoint{-1 / milesPerDegree, -6 / milesPerDegree, 900, 0},
-                                       TrailPoint{1 / milesPerDegree, -2 / milesPerDegree, 4000, 1},
-                                       TrailPoint{2 / milesPerDegree, 1 / milesPerDegree, 9000, 2}};
         scene.visible = {aircraft(QStringLiteral("A"), -5, 4, 10),
                          aircraft(QStringLiteral("B"), 6, -8, 200), followed};
         scene.followedAircraftID = followed.id();
-        scene.followedAircraft = followed.aircraft;
+        scene.followedAircraft = SmoothedAircraft{followed.aircraft};
+        scene.followedAircraft->liveTrail = {
+            TrailPoint{-1 / milesPerDegree, -6 / milesPerDegree, 900, 0},
+            TrailPoint{1 / milesPerDegree, -2 / milesPerDegree, 4000, 1},
+            TrailPoint{2 / milesPerDegree, 1 / milesPerDegree, 9000, 2}};
 
         RadarScopeCanvas warm;
         render(warm, scene);
@@ -225,9 +226,9 @@ private Q_SLOTS:
             break;
         case 3:
             scene.visible[0].aircraft.renderAltFt = 31000;
-            scene.visible[0].aircraft.typeCode = QStringLiteral("B77W");
-            scene.visible[2].aircraft.flightNumber = QStringLiteral("NB9");
-            scene.followedAircraft = scene.visible[2].aircraft;
+            scene.visible[0].aircraft.editTexts().typeCode = QStringLiteral("B77W");
+            scene.visible[2].aircraft.editTexts().flightNumber = QStringLiteral("NB9");
+            scene.followedAircraft = SmoothedAircraft{scene.visible[2].aircraft};
             break;
         case 4:
             scene.canvasSize = QSizeF(640, 620);
@@ -235,7 +236,7 @@ private Q_SLOTS:
             break;
         case 5:
             scene.visible[2].aircraft.renderLon += 0.3 / milesPerDegree;
-            scene.followedAircraft = scene.visible[2].aircraft;
+            scene.followedAircraft = SmoothedAircraft{scene.visible[2].aircraft};
             break;
         }
         const QImage warmImage = render(warm, scene);

@@ -13,7 +13,7 @@ constexpr double milesPerDegree = 69.0934;
 PositionedAircraft aircraftAt(const QString &id, double eastMiles, double northMiles)
 {
     PositionedAircraft entry;
-    entry.aircraft.id = id;
+    entry.aircraft.editTexts().id = id;
     entry.aircraft.renderLat = northMiles / milesPerDegree;
     entry.aircraft.renderLon = eastMiles / milesPerDegree;
     return entry;
@@ -159,9 +159,9 @@ private Q_SLOTS:
     void tagTexts()
     {
         SmoothedAircraft a;
-        a.typeCode = u"B738"_qs;
-        a.callsign = u"DAL12"_qs;
-        a.flightNumber = u"DL12"_qs;
+        a.editTexts().typeCode = u"B738"_qs;
+        a.editTexts().callsign = u"DAL12"_qs;
+        a.editTexts().flightNumber = u"DL12"_qs;
         a.renderAltFt = 35012.4;
         a.renderSpeedKts = 450.4;
         const QString dot = QStringLiteral(" \u00B7 ");
@@ -170,10 +170,10 @@ private Q_SLOTS:
         QCOMPARE(t.line2, u"35,012 ft"_qs + dot + a.unfollowedReadout(SpeedUnit::knots).speedText);
         QCOMPARE(ScopeTagLayout::tagTexts(a, true, SpeedUnit::knots).line1,
                  u"DL12"_qs + dot + u"B738"_qs);
-        a.flightNumber.clear();
+        a.editTexts().flightNumber.clear();
         QCOMPARE(ScopeTagLayout::tagTexts(a, true, SpeedUnit::knots).line1,
                  u"DAL12"_qs + dot + u"B738"_qs);
-        a.typeCode.clear();
+        a.editTexts().typeCode.clear();
         QCOMPARE(ScopeTagLayout::tagTexts(a, true, SpeedUnit::knots).line1, u"DAL12"_qs);
         t = ScopeTagLayout::tagTexts(a, false, SpeedUnit::knots);
         QCOMPARE(t.line1, QString());

@@ -15,16 +15,16 @@ constexpr double milesPerDegree = 69.0934;
 PositionedAircraft aircraft(const QString &id, double eastMiles, double northMiles)
 {
     PositionedAircraft entry;
-    SmoothedAircraft &a = entry.aircraft;
-    a.id = id;
+    AircraftState &a = entry.aircraft;
+    a.editTexts().id = id;
     a.renderLat = northMiles / milesPerDegree;
     a.renderLon = eastMiles / milesPerDegree;
     a.renderTrackDeg = 30;
     a.renderAltFt = 12000;
     a.renderSpeedKts = 300;
     a.silhouette = AircraftSilhouette::narrowbody;
-    a.typeCode = QStringLiteral("A320");
-    a.callsign = QStringLiteral("TST") + id;
+    a.editTexts().typeCode = QStringLiteral("A320");
+    a.editTexts().callsign = QStringLiteral("TST") + id;
     entry.distanceFromCenterMiles = std::hypot(eastMiles, northMiles);
     return entry;
 }
@@ -56,15 +56,15 @@ QImage render(RadarScopeCanvas &canvas, const RadarScene &scene, double dpr)
     return image;
 }
 
-SmoothedAircraft &at(RadarScene &scene, int i)
+AircraftState &at(RadarScene &scene, int i)
 {
     return scene.visible[i].aircraft;
 }
 
 void follow(RadarScene &scene, int i)
 {
-    scene.followedAircraftID = at(scene, i).id;
-    scene.followedAircraft = at(scene, i);
+    scene.followedAircraftID = at(scene, i).id();
+    scene.followedAircraft = SmoothedAircraft{at(scene, i)};
 }
 
 } // namespace
@@ -109,7 +109,7 @@ private Q_SLOTS:
         QFETCH(double, speed);
         QFETCH(bool, mph);
         SmoothedAircraft a;
-        a.typeCode = typeCode;
+        a.editTexts().typeCode = typeCode;
         a.renderAltFt = altitude;
         a.renderSpeedKts = speed;
         const SpeedUnit unit = mph ? SpeedUnit::mph : SpeedUnit::knots;
@@ -152,7 +152,7 @@ private Q_SLOTS:
             scene.speedUnit = SpeedUnit::mph;
             break;
         case 3:
-            at(scene, 2).typeCode = QStringLiteral("B77W");
+            at(scene, 2).editTexts().typeCode = QStringLiteral("B77W");
             break;
         case 4:
             follow(scene, 1);

@@ -44,16 +44,16 @@ inline PositionedAircraft aircraft(const QString &id, double eastMiles, double n
                                    AircraftSilhouette silhouette = AircraftSilhouette::narrowbody)
 {
     PositionedAircraft entry;
-    SmoothedAircraft &a = entry.aircraft;
-    a.id = id;
+    AircraftState &a = entry.aircraft;
+    a.editTexts().id = id;
     a.renderLat = northMiles / milesPerDegree;
     a.renderLon = eastMiles / milesPerDegree;
     a.renderTrackDeg = trackDeg;
     a.renderAltFt = 12000;
     a.renderSpeedKts = 300;
     a.silhouette = silhouette;
-    a.typeCode = QStringLiteral("A320");
-    a.callsign = QStringLiteral("TST") + id;
+    a.editTexts().typeCode = QStringLiteral("A320");
+    a.editTexts().callsign = QStringLiteral("TST") + id;
     entry.distanceFromCenterMiles = std::hypot(eastMiles, northMiles);
     return entry;
 }

@@ -10,12 +10,12 @@ namespace {
 SmoothedAircraft airliner()
 {
     SmoothedAircraft a;
-    a.id = QStringLiteral("A1B2C3");
-    a.callsign = QStringLiteral("UAL123");
-    a.flightNumber = QStringLiteral("UA123");
-    a.registration = QStringLiteral("N12345");
-    a.typeCode = QStringLiteral("B744");
-    a.modelName = QStringLiteral("Boeing 747-400");
+    a.editTexts().id = QStringLiteral("A1B2C3");
+    a.editTexts().callsign = QStringLiteral("UAL123");
+    a.editTexts().flightNumber = QStringLiteral("UA123");
+    a.editTexts().registration = QStringLiteral("N12345");
+    a.editTexts().typeCode = QStringLiteral("B744");
+    a.editTexts().modelName = QStringLiteral("Boeing 747-400");
     return a;
 }
 
@@ -85,13 +85,13 @@ void tst_AircraftMatcher::aircraftFields()
     QFETCH(QString, id);
     QFETCH(bool, expected);
     SmoothedAircraft a = airliner();
-    a.id = id;
+    a.editTexts().id = id;
     const AircraftMatcher matcher(patterns, AircraftMatcher::Mode(mode));
     QCOMPARE(matcher.matches(a), expected);
 
     // Empty fields never match, not even the lone '*'.
     SmoothedAircraft blank;
-    blank.id = QString();
+    blank.editTexts().id = QString();
     QVERIFY(!matcher.matches(blank));
 }
 
@@ -150,18 +150,18 @@ void tst_AircraftMatcher::watchListFollowsChangedTexts()
     watch.endFrame();
 
     // A text edited in place (a detached copy) and one replaced by equal text.
-    a.registration = QStringLiteral("N99999");
+    a.editTexts().registration = QStringLiteral("N99999");
     QVERIFY(!watch.isWatched(a));
     watch.endFrame();
-    a.registration = QStringLiteral("N9999") + QLatin1Char('9');
+    a.editTexts().registration = QStringLiteral("N9999") + QLatin1Char('9');
     QVERIFY(!watch.isWatched(a));
-    a.callsign = QStringLiteral("DAL7");
+    a.editTexts().callsign = QStringLiteral("DAL7");
     QVERIFY(watch.isWatched(a));
     watch.endFrame();
 
     // Another aircraft with the same texts but its own id is asked on its own.
     SmoothedAircraft other = airliner();
-    other.id = QStringLiteral("FFFFFF");
+    other.editTexts().id = QStringLiteral("FFFFFF");
     QVERIFY(watch.isWatched(other)); // N12345
     QVERIFY(watch.isWatched(a));     // DAL7
 
@@ -175,7 +175,7 @@ void tst_AircraftMatcher::watchListMemoStaysBounded()
     // Churn: a thousand different aircraft, ten per frame.
     for (int frame = 0; frame < 100; ++frame) {
         for (int i = 0; i < 10; ++i) {
-            a.id = QString::number(frame * 10 + i, 16);
+            a.editTexts().id = QString::number(frame * 10 + i, 16);
             QVERIFY(watch.isWatched(a));
         }
         watch.endFrame();

@@ -84,16 +84,18 @@ private Q_SLOTS:
 
         const QList<PositionedAircraft> visible = h.model->visibleAircraft();
         QCOMPARE(visible.size(), 1);
-        const SmoothedAircraft &a = visible.first().aircraft;
-        QCOMPARE(a.callsign, u"EVILABC[2JDEF"_qs);
-        QCOMPARE(a.originIATA, u"SJC"_qs);
-        QCOMPARE(a.destinationIATA, u"LAX"_qs);
-        QCOMPARE(a.fr24Id, std::optional<QString>(u"3a9f"_qs));
-        for (const QString *text : {&a.id, &a.typeCode, &a.modelName, &a.callsign, &a.flightNumber,
-                                    &a.registration, &a.airlineCode, &a.squawk, &a.emergency})
+        const AircraftState &a = visible.first().aircraft;
+        QCOMPARE(a.texts->callsign, u"EVILABC[2JDEF"_qs);
+        QCOMPARE(a.texts->originIATA, u"SJC"_qs);
+        QCOMPARE(a.texts->destinationIATA, u"LAX"_qs);
+        QCOMPARE(a.texts->fr24Id, std::optional<QString>(u"3a9f"_qs));
+        for (const QString *text :
+             {&a.id(), &a.texts->typeCode, &a.texts->modelName, &a.texts->callsign,
+              &a.texts->flightNumber, &a.texts->registration, &a.texts->airlineCode,
+              &a.texts->squawk, &a.texts->emergency})
             verifyClean(*text, qPrintable(*text));
 
-        h.model->selectAircraft(a.id);
+        h.model->selectAircraft(a.id());
         QCOMPARE(h.feed.details.size(), 1);
         FollowedFlightDetails details;
         details.fullModelName = u"Airbus\u0007 A321"_qs;
@@ -110,7 +112,7 @@ private Q_SLOTS:
         QCOMPARE(h.model->followedDetails()->airlineName, u"Hostile AirABC[2JDEF"_qs);
         const auto followed = h.model->followedPositionedAircraft();
         QVERIFY(followed);
-        QCOMPARE(followed->aircraft.modelName, u"Airbus A321"_qs); // enriched
+        QCOMPARE(followed->aircraft.texts->modelName, u"Airbus A321"_qs); // enriched
         const FollowedCardContent card =
             FollowedCardContent::make(*followed, h.model->followedDetails(), SpeedUnit::knots);
         for (const QString *text :

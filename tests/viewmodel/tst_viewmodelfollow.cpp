@@ -61,10 +61,10 @@ void tst_ViewModelFollow::selectionLateAnswers()
     QCOMPARE(h.vm->followedAircraftID(), OptString(u"D4E5F6"_qs));
     QCOMPARE(h.vm->followedDetails(), std::optional(b));
     // The engine's record of B is enriched; A's is untouched.
-    QCOMPARE(h.tracked(u"D4E5F6"_qs)->modelName, u"Airbus A321neo"_qs);
-    QCOMPARE(h.tracked(u"D4E5F6"_qs)->originIATA, u"SJC"_qs);
-    QCOMPARE(h.tracked(u"D4E5F6"_qs)->destinationIATA, u"JFK"_qs);
-    QVERIFY(h.tracked(u"A1B2C3"_qs)->modelName != u"Boeing 737-800"_qs);
+    QCOMPARE(h.tracked(u"D4E5F6"_qs)->texts->modelName, u"Airbus A321neo"_qs);
+    QCOMPARE(h.tracked(u"D4E5F6"_qs)->texts->originIATA, u"SJC"_qs);
+    QCOMPARE(h.tracked(u"D4E5F6"_qs)->texts->destinationIATA, u"JFK"_qs);
+    QVERIFY(h.tracked(u"A1B2C3"_qs)->texts->modelName != u"Boeing 737-800"_qs);
 }
 
 void tst_ViewModelFollow::detailsAfterUnfollowAreDropped()

@@ -17,7 +17,7 @@ private Q_SLOTS:
     void initTestCase();
 
     void visibleAircraftRadiusAndOrder();
-    void visibleAircraftSharesTrails();
+    void visibleAircraftSharesTexts();
     void cameraLockFallsBackWhenDropped();
 
 private:
@@ -67,7 +67,7 @@ void tst_ViewModelVisible::visibleAircraftRadiusAndOrder()
     QVERIFY(!h.vm->followedPositionedAircraft());
 }
 
-void tst_ViewModelVisible::visibleAircraftSharesTrails()
+void tst_ViewModelVisible::visibleAircraftSharesTexts()
 {
     Harness h;
     h.start(twoAircraft);
@@ -82,11 +82,15 @@ void tst_ViewModelVisible::visibleAircraftSharesTrails()
         return p.id() == u"A1B2C3"_qs;
     });
     QVERIFY(it != visible.cend());
-    const Trail &engineTrail = h.tracked(u"A1B2C3"_qs)->liveTrail;
-    QCOMPARE(engineTrail.size(), 6);
-    QCOMPARE(it->aircraft.liveTrail, engineTrail);
-    // The copy shares the engine's trail instead of duplicating it.
-    QVERIFY(it->aircraft.liveTrail.constData() == engineTrail.constData());
+    const SmoothedAircraft &engine = *h.tracked(u"A1B2C3"_qs);
+    QCOMPARE(engine.liveTrail.size(), 6);
+    // The frame's value is the engine's state, texts shared instead of
+    // duplicated; the trail stays with the engine's record alone.
+    QVERIFY(it->aircraft.texts == engine.texts);
+    QCOMPARE(it->aircraft.texts->callsign, engine.texts->callsign);
+    QCOMPARE(it->aircraft.renderLat, engine.renderLat);
+    QCOMPARE(it->aircraft.renderLon, engine.renderLon);
+    QCOMPARE(it->aircraft.obsVRateFpm, engine.obsVRateFpm);
 }
 
 void tst_ViewModelVisible::cameraLockFallsBackWhenDropped()

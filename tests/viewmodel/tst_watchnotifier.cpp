@@ -25,10 +25,10 @@ public:
 PositionedAircraft entry(const QString &id, bool watched, const QString &emergency = QString())
 {
     PositionedAircraft p;
-    p.aircraft.id = id;
-    p.aircraft.callsign = QStringLiteral("UAL") + id;
-    p.aircraft.typeCode = QStringLiteral("B738");
-    p.aircraft.emergency = emergency;
+    p.aircraft.editTexts().id = id;
+    p.aircraft.editTexts().callsign = QStringLiteral("UAL") + id;
+    p.aircraft.editTexts().typeCode = QStringLiteral("B738");
+    p.aircraft.editTexts().emergency = emergency;
     p.distanceFromCenterMiles = 12.25;
     p.bearingFromCenterRad = 0.785398;
     p.watched = watched;

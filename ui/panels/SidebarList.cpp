@@ -165,8 +165,8 @@ void SidebarList::rebuildRows()
         // Emergencies first, then the rest, each nearest first.
         for (const bool emergencies : {true, false}) {
             for (qsizetype i = 0; i < m_visible.size(); ++i) {
-                const SmoothedAircraft &a = m_visible.at(i).aircraft;
-                if (a.emergency.isEmpty() == emergencies || !filter.admits(a.silhouette))
+                const AircraftState &a = m_visible.at(i).aircraft;
+                if (a.texts->emergency.isEmpty() == emergencies || !filter.admits(a.silhouette))
                     continue;
                 if (!m_search.isEmpty() && !m_searchMemo.isWatched(a))
                     continue;
@@ -296,7 +296,7 @@ void SidebarList::paintList(QPainter &painter, const QSize &viewportSize)
             }
             AircraftRowMarks marks;
             marks.watched = entry->watched;
-            marks.emergency = entry->aircraft.emergency;
+            marks.emergency = entry->aircraft.texts->emergency;
             marks.outsideCircle = m_rows.at(row).kind == ListRow::outside;
             paintRow(entry->id(), rectOf(row),
                      SidebarRows::aircraftLook(*entry, unit, followed && *followed == entry->id(),

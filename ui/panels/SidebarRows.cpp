@@ -85,7 +85,7 @@ QRectF paintBackground(QPainter &painter, const QRectF &rowRect, const QColor &f
 AircraftRowLook aircraftLook(const PositionedAircraft &entry, SpeedUnit speedUnit, bool followed,
                              bool hovered, const AircraftRowMarks &marks)
 {
-    const SmoothedAircraft &a = entry.aircraft;
+    const AircraftState &a = entry.aircraft;
     const UnfollowedPlaneReadout readout = a.unfollowedReadout(speedUnit);
     AircraftRowLook look;
     look.silhouette = a.silhouette;

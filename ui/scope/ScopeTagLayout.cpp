@@ -6,20 +6,20 @@
 #include <algorithm>
 #include <cmath>
 
-ScopeTagLayout::Texts ScopeTagLayout::tagTexts(const SmoothedAircraft &aircraft, bool followed,
+ScopeTagLayout::Texts ScopeTagLayout::tagTexts(const AircraftState &aircraft, bool followed,
                                                SpeedUnit speedUnit)
 {
     const UnfollowedPlaneReadout readout = aircraft.unfollowedReadout(speedUnit);
     static const QString separator = QStringLiteral(" \u00B7 ");
     Texts texts;
     if (followed) {
-        const QString &name =
-            aircraft.flightNumber.isEmpty() ? aircraft.callsign : aircraft.flightNumber;
+        const QString &name = aircraft.texts->flightNumber.isEmpty() ? aircraft.texts->callsign
+                                                                     : aircraft.texts->flightNumber;
         QStringList parts;
         if (!name.isEmpty())
             parts << name;
-        if (!aircraft.typeCode.isEmpty())
-            parts << aircraft.typeCode;
+        if (!aircraft.texts->typeCode.isEmpty())
+            parts << aircraft.texts->typeCode;
         texts.line1 = parts.join(separator);
     } else {
         texts.line1 = readout.typeBadge;
@@ -56,13 +56,13 @@ qsizetype numberLength(double value, bool grouped)
 }
 } // namespace
 
-double ScopeTagLayout::ordinaryTagWidth(const SmoothedAircraft &aircraft, SpeedUnit speedUnit)
+double ScopeTagLayout::ordinaryTagWidth(const AircraftState &aircraft, SpeedUnit speedUnit)
 {
     // Line 1 is the type badge; line 2 "<altitude> ft \u00B7 <speed> <unit>".
     const qsizetype line2 = numberLength(aircraft.renderAltFt, true) + 3 + 3 +
                             numberLength(speedUnit.convert(aircraft.renderSpeedKts), false) + 1 +
                             speedUnit.rawValue().size();
-    return tagWidth(aircraft.typeCode.size(), line2);
+    return tagWidth(aircraft.texts->typeCode.size(), line2);
 }
 
 QRectF ScopeTagLayout::tagRect(QPointF aircraftPt, double width, QPointF centerPt, double radiusPx)

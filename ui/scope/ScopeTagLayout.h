@@ -28,14 +28,14 @@ public:
 
     // Line 1 is "flight (or callsign) · type" for the followed aircraft, the
     // type badge otherwise; line 2 is "altitude · speed".
-    static Texts tagTexts(const SmoothedAircraft &aircraft, bool followed, SpeedUnit speedUnit);
+    static Texts tagTexts(const AircraftState &aircraft, bool followed, SpeedUnit speedUnit);
 
     // 5.8 points per character of the longer line plus 12: an estimate, nothing measured.
     static double tagWidth(const Texts &texts);
     static double tagWidth(qsizetype line1Length, qsizetype line2Length);
     // The width of an ordinary (not followed) aircraft's tag, from the lengths
     // its texts will have, without building them.
-    static double ordinaryTagWidth(const SmoothedAircraft &aircraft, SpeedUnit speedUnit);
+    static double ordinaryTagWidth(const AircraftState &aircraft, SpeedUnit speedUnit);
 
     // Right of the glyph, or left of it when it would come within 10 points of
     // the disc's right edge; vertically centred on the aircraft.

@@ -90,21 +90,21 @@ void AircraftLayer::render(QPainter &painter, const ScopeScene &scene)
     int alertTags = 0;
     bool anyRanked = false;
     for (size_t i = 0; i < count; ++i) {
-        const SmoothedAircraft &a = visible[qsizetype(i)].aircraft;
+        const AircraftState &a = visible[qsizetype(i)].aircraft;
         const QPointF p = projection.project(a.renderLat, a.renderLon);
         m_points[i] = p;
-        m_tags.addAircraft(a.id, p);
-        if (followedID && *followedID == a.id) {
+        m_tags.addAircraft(a.id(), p);
+        if (followedID && *followedID == a.id()) {
             m_ranks[i] = 2;
             anyRanked = true;
             m_tags.reserveFollowed(scene, a, p);
             continue;
         }
-        if (hoveredID && *hoveredID == a.id) {
+        if (hoveredID && *hoveredID == a.id()) {
             m_ranks[i] = 1;
             anyRanked = true;
         }
-        const bool alerting = visible[qsizetype(i)].watched || !a.emergency.isEmpty();
+        const bool alerting = visible[qsizetype(i)].watched || !a.texts->emergency.isEmpty();
         if (alerting && alertTags < maxAlertTags && finite(p)) {
             m_alertSlots[i] = m_tags.reserveAlways(scene, a, p);
             ++alertTags;
@@ -121,14 +121,14 @@ void AircraftLayer::render(QPainter &painter, const ScopeScene &scene)
 
     // Each aircraft with its ring, glyph and tag.
     for (int i : m_order) {
-        const SmoothedAircraft &a = visible[i].aircraft;
+        const AircraftState &a = visible[i].aircraft;
         const QPointF p = m_points[size_t(i)];
         if (!finite(p))
             continue;
         const bool followed = m_ranks[size_t(i)] == 2;
         QColor fill;
         double scale = baseScale;
-        if (!a.emergency.isEmpty())
+        if (!a.texts->emergency.isEmpty())
             drawRing(painter, scene, p, Ring::emergency);
         if (visible[i].watched)
             drawRing(painter, scene, p, Ring::watched);

@@ -18,13 +18,13 @@ void TagLayer::begin(const ScopeScene &scene)
     m_always.clear();
 }
 
-int TagLayer::reserveAlways(const ScopeScene &scene, const SmoothedAircraft &aircraft, QPointF p)
+int TagLayer::reserveAlways(const ScopeScene &scene, const AircraftState &aircraft, QPointF p)
 {
     const ScopeTagLayout::Texts texts = textsFor(aircraft, false, scene.state.speedUnit);
     const QRectF rect = ScopeTagLayout::tagRect(p, ScopeTagLayout::tagWidth(texts),
                                                 scene.state.centerPt, scene.state.radiusPx);
     m_layout.reserveFollowedTag(rect);
-    m_always.append(Reserved{aircraft.id, texts, rect});
+    m_always.append(Reserved{aircraft.id(), texts, rect});
     return int(m_always.size() - 1);
 }
 
@@ -37,12 +37,12 @@ void TagLayer::drawAlways(QPainter &painter, const ScopeScene &scene, int slot)
     ++scene.stats->alertTags;
 }
 
-void TagLayer::reserveFollowed(const ScopeScene &scene, const SmoothedAircraft &aircraft, QPointF p)
+void TagLayer::reserveFollowed(const ScopeScene &scene, const AircraftState &aircraft, QPointF p)
 {
     if (m_followedTexts)
         return;
     m_followedTexts = textsFor(aircraft, true, scene.state.speedUnit);
-    m_followedID = aircraft.id;
+    m_followedID = aircraft.id();
     m_followedRect = ScopeTagLayout::tagRect(p, ScopeTagLayout::tagWidth(*m_followedTexts),
                                              scene.state.centerPt, scene.state.radiusPx);
     m_layout.reserveFollowedTag(m_followedRect);
@@ -57,38 +57,39 @@ void TagLayer::drawFollowed(QPainter &painter, const ScopeScene &scene)
 }
 
 void TagLayer::drawOrdinary(QPainter &painter, const ScopeScene &scene,
-                            const SmoothedAircraft &aircraft, QPointF p)
+                            const AircraftState &aircraft, QPointF p)
 {
-    if (m_layout.certainlyDropped(aircraft.id, p))
+    if (m_layout.certainlyDropped(aircraft.id(), p))
         return;
     // Placed from the lengths of its texts; built only once admitted.
     const QRectF rect = ScopeTagLayout::tagRect(
         p, ScopeTagLayout::ordinaryTagWidth(aircraft, scene.state.speedUnit), scene.state.centerPt,
         scene.state.radiusPx);
-    if (!m_layout.admit(aircraft.id, rect))
+    if (!m_layout.admit(aircraft.id(), rect))
         return;
-    draw(painter, scene, aircraft.id, rect, textsFor(aircraft, false, scene.state.speedUnit),
+    draw(painter, scene, aircraft.id(), rect, textsFor(aircraft, false, scene.state.speedUnit),
          false);
     ++scene.stats->ordinaryTags;
 }
 
-const ScopeTagLayout::Texts &TagLayer::textsFor(const SmoothedAircraft &a, bool followed,
+const ScopeTagLayout::Texts &TagLayer::textsFor(const AircraftState &a, bool followed,
                                                 SpeedUnit speedUnit)
 {
     // Numbers are compared as they are shown: rounded to whole feet and whole
     // speed units, halves away from zero.
     const double altitudeShown = std::round(a.renderAltFt);
     const double speedShown = std::round(speedUnit.convert(a.renderSpeedKts));
-    Texts &memo = m_texts[a.id];
+    Texts &memo = m_texts[a.id()];
     memo.lastFrame = m_frame;
     if (memo.texts.line2.isEmpty() || memo.altitudeShown != altitudeShown ||
         memo.speedShown != speedShown || memo.speedUnit != speedUnit || memo.followed != followed ||
-        memo.typeCode != a.typeCode ||
-        (followed && (memo.flightNumber != a.flightNumber || memo.callsign != a.callsign))) {
+        memo.typeCode != a.texts->typeCode ||
+        (followed &&
+         (memo.flightNumber != a.texts->flightNumber || memo.callsign != a.texts->callsign))) {
         memo.texts = ScopeTagLayout::tagTexts(a, followed, speedUnit);
-        memo.typeCode = a.typeCode;
-        memo.flightNumber = a.flightNumber;
-        memo.callsign = a.callsign;
+        memo.typeCode = a.texts->typeCode;
+        memo.flightNumber = a.texts->flightNumber;
+        memo.callsign = a.texts->callsign;
         memo.altitudeShown = altitudeShown;
         memo.speedShown = speedShown;
         memo.speedUnit = speedUnit;

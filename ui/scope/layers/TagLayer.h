@@ -29,16 +29,16 @@ public:
     // Every aircraft's box, in the order of the list.
     void addAircraft(const QString &id, QPointF p) { m_layout.addAircraft(id, p); }
     // The followed aircraft's tag takes its place before any other is considered.
-    void reserveFollowed(const ScopeScene &scene, const SmoothedAircraft &aircraft, QPointF p);
+    void reserveFollowed(const ScopeScene &scene, const AircraftState &aircraft, QPointF p);
 
     // The tag of one aircraft, when it is admitted (always for the followed one).
     void drawFollowed(QPainter &painter, const ScopeScene &scene);
     // A watched aircraft's or an emergency's tag is always shown too, beside
     // the cap of ordinary tags: its place is taken up front like the followed
     // one's. Returns the slot to draw it from.
-    int reserveAlways(const ScopeScene &scene, const SmoothedAircraft &aircraft, QPointF p);
+    int reserveAlways(const ScopeScene &scene, const AircraftState &aircraft, QPointF p);
     void drawAlways(QPainter &painter, const ScopeScene &scene, int slot);
-    void drawOrdinary(QPainter &painter, const ScopeScene &scene, const SmoothedAircraft &aircraft,
+    void drawOrdinary(QPainter &painter, const ScopeScene &scene, const AircraftState &aircraft,
                       QPointF p);
 
     // The end of a frame: what was not used for a while is dropped.
@@ -98,7 +98,7 @@ private:
         quint64 lastFrame = 0;
     };
 
-    const ScopeTagLayout::Texts &textsFor(const SmoothedAircraft &a, bool followed,
+    const ScopeTagLayout::Texts &textsFor(const AircraftState &a, bool followed,
                                           SpeedUnit speedUnit);
     void draw(QPainter &painter, const ScopeScene &scene, const QString &id, const QRectF &rect,
               const ScopeTagLayout::Texts &texts, bool followed);

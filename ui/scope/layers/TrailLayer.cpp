@@ -88,7 +88,7 @@ void TrailLayer::render(QPainter &painter, const ScopeScene &scene)
 {
     const RadarScene &state = scene.state;
     if (!state.followedAircraftID || !state.followedAircraft ||
-        state.followedAircraft->id != *state.followedAircraftID)
+        state.followedAircraft->id() != *state.followedAircraftID)
         return;
     const SmoothedAircraft &a = *state.followedAircraft;
     const Trail &source = state.followedDetails && !state.followedDetails->trail.isEmpty()
