@@ -49,6 +49,13 @@ constexpr double minLongitudeScale = 0.08; // keeps the longitude step finite ne
 constexpr double maxClimbSeconds = 4.0;
 constexpr double maxClimbFt = 160.0;
 
+// std::fmod(value, 360), without the call for the usual |value| < 360,
+// where fmod gives the value itself.
+double remainderOf360(double value)
+{
+    return std::abs(value) < 360.0 ? value : std::fmod(value, 360.0);
+}
+
 // Every text of a record is shown as kept, so it is kept displayable: the
 // observation with its texts filtered, or nothing when they all are already.
 std::optional<LiveAircraftObservation> withDisplayableTexts(const LiveAircraftObservation &o)
@@ -304,7 +311,9 @@ void RadarKinematicsEngine::step(double now, double dt)
     const double aTrack = 1.0 - std::exp(-h / trackTimeConstantSeconds);
     const double rotorIncrement = rotorRadPerSecond * h;
 
-    for (auto it = m_aircraftByID.begin(), end = m_aircraftByID.end(); it != end; ++it) {
+    m_stepTrig.resize(size_t(m_aircraftByID.size()));
+    StepTrig *trig = m_stepTrig.data();
+    for (auto it = m_aircraftByID.begin(), end = m_aircraftByID.end(); it != end; ++it, ++trig) {
         SmoothedAircraft &a = it.value();
 
         const double sinceReport = now - a.lastPacketTime;
@@ -318,13 +327,21 @@ void RadarKinematicsEngine::step(double now, double dt)
             const double tA = std::min(tau, maxAccelerationSeconds);
             const double meanSpeedKts = a.obsSpeedKts + 0.5 * a.obsAccelKtsPerSec * tA;
             const double distanceM = std::max(meanSpeedKts, 0.0) * metresPerSecondPerKnot * tau;
-            const double theta = a.obsTrackDeg * GeoMath::radiansPerDegree;
-            const double lonScale = std::cos(a.obsLat * GeoMath::radiansPerDegree);
-            const double metresPerDegreeLon =
-                metresPerDegreeLonAtEquator *
-                (lonScale >= minLongitudeScale ? lonScale : minLongitudeScale);
-            targetLat = a.obsLat + distanceM * std::cos(theta) / metresPerDegreeLat;
-            targetLon = a.obsLon + distanceM * std::sin(theta) / metresPerDegreeLon;
+            // Equal inputs give equal results: a report's trigonometry is
+            // computed once, not every frame (NaN never compares equal).
+            if (!(trig->obsLat == a.obsLat && trig->obsTrackDeg == a.obsTrackDeg)) {
+                const double theta = a.obsTrackDeg * GeoMath::radiansPerDegree;
+                const double lonScale = std::cos(a.obsLat * GeoMath::radiansPerDegree);
+                trig->obsLat = a.obsLat;
+                trig->obsTrackDeg = a.obsTrackDeg;
+                trig->cosTrack = std::cos(theta);
+                trig->sinTrack = std::sin(theta);
+                trig->metresPerDegreeLon =
+                    metresPerDegreeLonAtEquator *
+                    (lonScale >= minLongitudeScale ? lonScale : minLongitudeScale);
+            }
+            targetLat = a.obsLat + distanceM * trig->cosTrack / metresPerDegreeLat;
+            targetLon = a.obsLon + distanceM * trig->sinTrack / trig->metresPerDegreeLon;
         }
 
         const double climbFt = std::clamp(a.obsVRateFpm / 60.0 * std::min(tau, maxClimbSeconds),
@@ -341,19 +358,21 @@ void RadarKinematicsEngine::step(double now, double dt)
         // Track along the shorter arc, stored in [0, 360).
         const double renderTrack =
             std::isfinite(a.renderTrackDeg) ? a.renderTrackDeg : a.obsTrackDeg;
-        double delta = std::fmod(a.obsTrackDeg - renderTrack, 360.0);
+        double delta = remainderOf360(a.obsTrackDeg - renderTrack);
         if (delta > 180.0)
             delta -= 360.0;
         if (delta < -180.0)
             delta += 360.0;
-        double track = std::fmod(renderTrack + delta * aTrack, 360.0);
+        double track = remainderOf360(renderTrack + delta * aTrack);
         if (track < 0.0)
             track += 360.0;
         // A tiny negative remainder plus 360 rounds to 360 itself.
         a.renderTrackDeg = track >= 360.0 ? 0.0 : track;
 
-        if (a.silhouette == AircraftSilhouette::helicopter)
-            a.rotorPhase = std::fmod(a.rotorPhase + rotorIncrement, twoPi);
+        if (a.silhouette == AircraftSilhouette::helicopter) {
+            const double phase = a.rotorPhase + rotorIncrement;
+            a.rotorPhase = std::abs(phase) < twoPi ? phase : std::fmod(phase, twoPi);
+        }
     }
 }
 

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QtNumeric>
+#include <vector>
 
 // Turns sparse feed batches into smooth per-frame motion. Main thread only.
 class RadarKinematicsEngine
@@ -24,7 +26,8 @@ public:
     void ingest(const QList<LiveAircraftObservation> &observations, double now, double centerLat,
                 double centerLon);
     // Moves every rendered state towards its dead-reckoned target; `dt` is the
-    // time since the previous frame. Allocates nothing and leaves trails shared.
+    // time since the previous frame. Leaves trails shared and allocates only
+    // when the table has grown beyond any size it had before.
     void step(double now, double dt);
     // Better model name and route codes from the followed flight's details;
     // empty arguments leave the fields as they are.
@@ -41,4 +44,17 @@ public:
 
 private:
     QHash<QString, SmoothedAircraft> m_aircraftByID;
+
+    // step()'s trigonometry of each aircraft's last report (position in the
+    // table's order), recomputed only when that report's latitude or track
+    // differ: at most one entry per tracked aircraft (maxTrackedAircraft).
+    struct StepTrig
+    {
+        double obsLat = qQNaN();
+        double obsTrackDeg = qQNaN();
+        double cosTrack = 0;
+        double sinTrack = 0;
+        double metresPerDegreeLon = 0;
+    };
+    std::vector<StepTrig> m_stepTrig;
 };

@@ -1,5 +1,6 @@
 #include "RadarScheduler.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cmath>
 
@@ -16,26 +17,60 @@ double RadarScheduler::intervalSeconds(RadarTimerKind kind)
     return pollIntervalSeconds;
 }
 
+int QtRadarScheduler::nextWaitMs(qint64 elapsedNs, qint64 intervalNs, qint64 &fired)
+{
+    if (intervalNs <= 0)
+        return 0;
+    ++fired;
+    if (fired * intervalNs <= elapsedNs)
+        fired = elapsedNs / intervalNs + 1; // the first deadline still ahead
+    // Rounded to the nearest millisecond: the deadlines, not the waits, add up.
+    return int((fired * intervalNs - elapsedNs + 500'000) / 1'000'000);
+}
+
 namespace {
 
 class QtRadarTimer final : public RadarTimer
 {
 public:
     QtRadarTimer(RadarTimerKind kind, std::function<void()> callback)
+        : m_intervalNs(std::llround(RadarScheduler::intervalSeconds(kind) * 1e9)),
+          m_repeating(!RadarScheduler::isSingleShot(kind))
     {
         m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setSingleShot(RadarScheduler::isSingleShot(kind));
-        // QTimer takes whole milliseconds: 1/60 s becomes 17 ms, 2.6 s 2600 ms.
-        m_timer.setInterval(int(std::lround(RadarScheduler::intervalSeconds(kind) * 1000.0)));
+        m_timer.setSingleShot(true);
+        // QTimer takes whole milliseconds: a single shot waits its interval
+        // rounded (0.28 s is 280 ms); a repeating timer is armed again at
+        // each firing, before its callback (which may stop or restart it).
+        m_timer.setInterval(int(std::lround(double(m_intervalNs) / 1e6)));
+        if (m_repeating) {
+            QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+                m_timer.start(
+                    QtRadarScheduler::nextWaitMs(m_since.nsecsElapsed(), m_intervalNs, m_fired));
+            });
+        }
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, std::move(callback));
     }
 
-    void start() override { m_timer.start(); }
+    void start() override
+    {
+        if (m_repeating) {
+            m_since.start();
+            m_fired = 0;
+            m_timer.start(QtRadarScheduler::nextWaitMs(0, m_intervalNs, m_fired));
+            return;
+        }
+        m_timer.start();
+    }
     void stop() override { m_timer.stop(); }
     bool isActive() const override { return m_timer.isActive(); }
 
 private:
     QTimer m_timer;
+    QElapsedTimer m_since; // the last start
+    qint64 m_intervalNs;
+    qint64 m_fired = 0; // deadlines passed since the last start
+    bool m_repeating;
 };
 
 } // namespace

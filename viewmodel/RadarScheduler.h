@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QtGlobal>
 #include <functional>
 #include <memory>
 
@@ -45,11 +46,20 @@ public:
 };
 
 // The real scheduler: QTimer with Qt::PreciseTimer on the calling thread.
+// A repeating timer keeps to deadlines counted from its start (start + n x
+// interval), so its rate is exactly its interval's although QTimer counts in
+// whole milliseconds (1/60 s is 16.67 ms: the waits go 17, 16, 17, ...).
 class QtRadarScheduler final : public RadarScheduler
 {
 public:
     std::unique_ptr<RadarTimer> createTimer(RadarTimerKind kind,
                                             std::function<void()> callback) override;
+
+    // The wait, in whole milliseconds, from `elapsedNs` after a repeating
+    // timer's start to its next deadline, a multiple of `intervalNs` after
+    // the start; `fired` counts the deadlines passed and is updated. A late
+    // firing skips the deadlines already past (no burst to catch up).
+    static int nextWaitMs(qint64 elapsedNs, qint64 intervalNs, qint64 &fired);
 };
 
 // A scheduler whose timers fire only when told to. Time never passes by

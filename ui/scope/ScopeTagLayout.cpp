@@ -85,6 +85,7 @@ void ScopeTagLayout::reset(QPointF centerPt, double radiusPx, QRectF canvasBound
     m_tagBoxes.clear();
     m_tagCount = 0;
     m_aircraft.clear();
+    m_aircraftHash.clear();
     m_indexValid = false;
     // The grid covers the disc (plus the canvas when given); boxes outside go to the edge cells.
     QRectF bounds(centerPt.x() - radiusPx - 16, centerPt.y() - radiusPx - 16, 2 * radiusPx + 32,
@@ -127,6 +128,7 @@ int ScopeTagLayout::rowOf(double y) const
 void ScopeTagLayout::addAircraft(const QString &id, QPointF aircraftPt)
 {
     m_aircraft.push_back({id, aircraftPt.x(), aircraftPt.y()});
+    m_aircraftHash.push_back(idHash(id));
     m_indexValid = false;
 }
 
@@ -147,7 +149,7 @@ void ScopeTagLayout::buildIndex() const
     m_cellItems.resize(m_aircraft.size());
     for (size_t i = m_aircraft.size(); i-- > 0;)
         m_cellItems[size_t(--m_cellStart[size_t(m_cellOf[i])])] = // back to its start
-            {m_aircraft[i].x, m_aircraft[i].y, int(i)};
+            {m_aircraft[i].x, m_aircraft[i].y, m_aircraftHash[i], int(i)};
     m_indexValid = true;
 }
 
@@ -156,7 +158,7 @@ void ScopeTagLayout::reserveFollowedTag(const QRectF &tagRect)
     m_tagBoxes.push_back(tagRect.adjusted(-4, -3, 4, 3));
 }
 
-bool ScopeTagLayout::blockedByAircraft(const QString &id, const QRectF &rect) const
+bool ScopeTagLayout::blockedByAircraft(const QString &id, quint32 hash, const QRectF &rect) const
 {
     if (!m_indexValid)
         buildIndex();
@@ -173,7 +175,7 @@ bool ScopeTagLayout::blockedByAircraft(const QString &id, const QRectF &rect) co
             const CellEntry &other = m_cellItems[size_t(k)];
             if (overlaps(other.x - boxHalf, other.y - boxHalf, other.x + boxHalf, other.y + boxHalf,
                          rect) &&
-                m_aircraft[size_t(other.index)].id != id)
+                (other.hash != hash || m_aircraft[size_t(other.index)].id != id))
                 return true;
         }
     }
@@ -186,7 +188,8 @@ bool ScopeTagLayout::certainlyBlocked(const QString &id, QPointF aircraftPt) con
     constexpr double narrowest = 12;
     const QRectF right(aircraftPt.x() + 11, aircraftPt.y() - 12, narrowest, tagHeight);
     const QRectF left(aircraftPt.x() - 11 - narrowest, aircraftPt.y() - 12, narrowest, tagHeight);
-    return blockedByAircraft(id, right) && blockedByAircraft(id, left);
+    const quint32 hash = idHash(id);
+    return blockedByAircraft(id, hash, right) && blockedByAircraft(id, hash, left);
 }
 
 bool ScopeTagLayout::certainlyDropped(const QString &id, QPointF aircraftPt) const
@@ -197,6 +200,7 @@ bool ScopeTagLayout::certainlyDropped(const QString &id, QPointF aircraftPt) con
     // drops that one (a corner too close to the rim, a tag already there,
     // another aircraft) drops every tag on that side.
     constexpr double narrowest = 12;
+    const quint32 hash = idHash(id);
     const auto dropped = [&](const QRectF &rect) {
         if (!cornersInside(rect))
             return true;
@@ -205,7 +209,7 @@ bool ScopeTagLayout::certainlyDropped(const QString &id, QPointF aircraftPt) con
             if (overlaps(taken.left(), taken.top(), taken.right(), taken.bottom(), grown))
                 return true;
         }
-        return blockedByAircraft(id, rect);
+        return blockedByAircraft(id, hash, rect);
     };
     return dropped(QRectF(aircraftPt.x() + 11, aircraftPt.y() - 12, narrowest, tagHeight)) &&
            dropped(
@@ -233,7 +237,7 @@ bool ScopeTagLayout::admit(const QString &id, const QRectF &tagRect)
         if (overlaps(taken.left(), taken.top(), taken.right(), taken.bottom(), grown))
             return false;
     }
-    if (blockedByAircraft(id, tagRect))
+    if (blockedByAircraft(id, idHash(id), tagRect))
         return false;
     m_tagBoxes.push_back(grown);
     ++m_tagCount;

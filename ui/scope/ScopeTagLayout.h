@@ -3,6 +3,7 @@
 #include "SmoothedAircraft.h"
 #include "SpeedUnit.h"
 
+#include <QHashFunctions>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -69,7 +70,7 @@ public:
     int tagCount() const { return m_tagCount; }
 
 private:
-    bool blockedByAircraft(const QString &id, const QRectF &rect) const;
+    bool blockedByAircraft(const QString &id, quint32 hash, const QRectF &rect) const;
     bool cornersInside(const QRectF &rect) const;
     void buildIndex() const;
     int columnOf(double x) const;
@@ -89,12 +90,17 @@ private:
         double x = 0; // centre
         double y = 0;
     };
+    // qHash of an id (its low 32 bits): two boxes whose hashes differ have
+    // different ids, so the texts are compared only when the hashes agree.
+    static quint32 idHash(const QString &id) { return quint32(qHash(id)); }
     std::vector<AircraftBox> m_aircraft;
+    std::vector<quint32> m_aircraftHash; // idHash per aircraft
     struct CellEntry
     {
         double x = 0; // centre
         double y = 0;
-        int index = 0; // into m_aircraft
+        quint32 hash = 0; // idHash of the aircraft's id
+        int index = 0;    // into m_aircraft
     };
     mutable std::vector<int> m_cellStart;       // per cell, into m_cellItems; one extra at the end
     mutable std::vector<CellEntry> m_cellItems; // grouped by cell
