@@ -3,7 +3,8 @@
 //
 // BM_SidebarListPaint paints the rows in view; its floor fills the same image
 // and blits the same rows, prerendered from the list itself, at the same
-// places (floor_us, ratio). BM_FillListImage is the fill alone.
+// places (floor_us, ratio); ...Ratio2 at device pixel ratio 2; ...Live with
+// the traffic moving between paints. BM_FillListImage is the fill alone.
 // BM_SidebarFrame adds what a frame tick does to the sidebar (the filter pass
 // over the whole list, the card's texts). BM_WindowFrame is a whole frame:
 // the tick and the painting of the entire window, scope included, at device
@@ -142,25 +143,36 @@ void BM_FillListImage(benchmark::State &state)
 }
 BENCHMARK(BM_FillListImage)->Unit(benchmark::kMicrosecond);
 
-void BM_SidebarListPaint(benchmark::State &state)
+// The list painted into an image at `dpr` against its floor; with `live` a
+// frame tick (not timed) comes before each paint, so rows whose looks changed
+// are drawn anew (rendered: rows per paint) and the others come from their
+// images.
+void listPaintAgainstFloor(benchmark::State &state, double dpr, bool live)
 {
-    SidebarList *list = fixture().view->sidebar()->list();
-    QImage image = listImage();
-    const PrerenderedRows rows(*list, image.size(), 1.0);
+    Fixture &f = fixture();
+    SidebarList *list = f.view->sidebar()->list();
+    const QSize size = listImage().size();
+    QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    const PrerenderedRows rows(*list, size, dpr);
     double paintTotal = 0;
     double floorTotal = 0;
+    double rendered = 0;
     for (auto _ : state) {
+        if (live)
+            f.frame();
         auto start = std::chrono::steady_clock::now();
         {
             QPainter painter(&image);
-            list->paintList(painter, image.size());
+            list->paintList(painter, size);
         }
         paintTotal += millisecondsSince(start);
+        rendered += list->lastRenderedRows();
         benchmark::DoNotOptimize(image.constBits());
         start = std::chrono::steady_clock::now();
         {
             QPainter painter(&image);
-            painter.fillRect(image.rect(), QColor(19, 23, 31));
+            painter.fillRect(QRect({}, size), QColor(19, 23, 31));
             rows.blit(painter);
         }
         floorTotal += millisecondsSince(start);
@@ -169,51 +181,29 @@ void BM_SidebarListPaint(benchmark::State &state)
     const double n = double(state.iterations());
     state.counters["rows"] = list->rowCount();
     state.counters["painted"] = list->lastPaintedRows();
-    state.counters["paint_us"] = 1000 * paintTotal / n;
-    state.counters["floor_us"] = 1000 * floorTotal / n;
-    state.counters["ratio"] = paintTotal / floorTotal;
-}
-BENCHMARK(BM_SidebarListPaint)->Unit(benchmark::kMicrosecond);
-
-// The same with the traffic moving: a frame tick (not timed) before each
-// paint, so rows whose texts or icons changed are drawn anew (rendered: rows
-// per paint) and the others come from their images.
-void BM_SidebarListPaintLive(benchmark::State &state)
-{
-    Fixture &f = fixture();
-    SidebarList *list = f.view->sidebar()->list();
-    QImage image = listImage();
-    double paintTotal = 0;
-    double floorTotal = 0;
-    double rendered = 0;
-    const PrerenderedRows rows(*list, image.size(), 1.0);
-    for (auto _ : state) {
-        f.frame();
-        auto start = std::chrono::steady_clock::now();
-        {
-            QPainter painter(&image);
-            list->paintList(painter, image.size());
-        }
-        paintTotal += millisecondsSince(start);
-        rendered += list->lastRenderedRows();
-        benchmark::DoNotOptimize(image.constBits());
-        start = std::chrono::steady_clock::now();
-        {
-            QPainter painter(&image);
-            painter.fillRect(image.rect(), QColor(19, 23, 31));
-            rows.blit(painter);
-        }
-        floorTotal += millisecondsSince(start);
-        benchmark::DoNotOptimize(image.constBits());
-    }
-    const double n = double(state.iterations());
-    state.counters["painted"] = list->lastPaintedRows();
     state.counters["rendered"] = rendered / n;
     state.counters["paint_us"] = 1000 * paintTotal / n;
     state.counters["floor_us"] = 1000 * floorTotal / n;
     state.counters["ratio"] = paintTotal / floorTotal;
 }
-BENCHMARK(BM_SidebarListPaintLive)->Unit(benchmark::kMicrosecond);
+
+void BM_SidebarListPaint(benchmark::State &state)
+{
+    listPaintAgainstFloor(state, 1.0, false);
+}
+BENCHMARK(BM_SidebarListPaint)->Unit(benchmark::kMicrosecond);
+
+void BM_SidebarListPaintRatio2(benchmark::State &state)
+{
+    listPaintAgainstFloor(state, 2.0, false);
+}
+BENCHMARK(BM_SidebarListPaintRatio2)->Unit(benchmark::kMicrosecond);
+
+void BM_SidebarListPaintLive(benchmark::State &state)
+{
+    listPaintAgainstFloor(state, double(state.range(0)), true);
+}
+BENCHMARK(BM_SidebarListPaintLive)->ArgName("dpr")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // One frame tick of the sidebar from the view model's list: the refresh
 // (filter pass, counts, card texts) and the list's repaint.
