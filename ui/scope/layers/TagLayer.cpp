@@ -176,8 +176,9 @@ void TagLayer::draw(QPainter &painter, const ScopeScene &scene, const QString &i
         {
             QPainter p(&tag.image);
             beginTagPainter(p);
-            drawLeading(p, scene.fonts.tagLine2, RadarPalette::textSecond,
-                        QPointF(5, rect.height() / 2 + 5.2), texts.line2);
+            p.setPen(RadarPalette::textSecond);
+            m_line2.draw(p, scene.fonts.tagLine2, logicalDpi, tag.image,
+                         QPointF(5, rect.height() / 2 + 5.2), texts.line2);
         }
         tag.look = Look{texts.line1, texts.line2, rect.width(), followed, dprMilli, logicalDpi};
     }

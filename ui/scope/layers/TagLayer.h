@@ -4,6 +4,7 @@
 #include "ScopeTagLayout.h"
 #include "SmoothedAircraft.h"
 #include "SpeedUnit.h"
+#include "TagLineGlyphs.h"
 
 #include <QHash>
 #include <QImage>
@@ -114,6 +115,7 @@ private:
     QHash<QString, TagImage> m_tagImages; // by aircraft
     QHash<QString, Texts> m_texts;
     quint64 m_frame = 0;
+    TagLineGlyphs m_line2;
 
     ScopeTagLayout m_layout{QPointF(), 0}; // reused from frame to frame
     std::optional<ScopeTagLayout::Texts> m_followedTexts;
