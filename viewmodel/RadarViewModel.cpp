@@ -396,8 +396,9 @@ void RadarViewModel::triggerImmediatePoll()
     const Center center = effectiveCenter();
     const double radius = m_radiusMiles;
     const double now = m_clock.now();
+    m_pollRequest = m_feed.fetchLiveAircraft(center.lat, center.lon, radius, now);
     m_pollTask = whenFinished(
-        m_feed.fetchLiveAircraft(center.lat, center.lon, radius, now),
+        m_pollRequest,
         [this, generation, center](const std::optional<LiveFeedResult> &result) {
             applyPollResult(generation, center, result);
         },
@@ -414,6 +415,7 @@ bool RadarViewModel::abandonOverduePoll()
     // Its answer, should it still come, is dropped by the generation test.
     ++m_pollGeneration;
     m_pollTask.cancel();
+    m_pollRequest.cancel(); // its parsing and merging stop soon
     m_isPolling = false;
     // As for an answer that names no source: stale aircraft leave, and the
     // footer stops naming sources that no longer answer.
@@ -427,6 +429,7 @@ void RadarViewModel::applyPollResult(quint64 generation, const Center &center,
 {
     if (generation != m_pollGeneration)
         return; // abandoned
+    m_pollRequest = {};
     // A cancelled request (the feed shutting down) changes nothing but frees
     // the guard, so the next timer poll can run.
     if (result) {

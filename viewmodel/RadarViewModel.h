@@ -248,6 +248,7 @@ private:
     double m_pollStartedAt = 0;
     quint64 m_pollGeneration = 0; // bumped by every poll and every abandonment
     QFuture<void> m_pollTask;
+    QFuture<LiveFeedResult> m_pollRequest; // cancelled when the poll is given up
 
     // The detail fetch of the current selection; a newer selection bumps the
     // generation so that an older answer is dropped even if it arrives late.

@@ -176,9 +176,12 @@ std::optional<LiveAircraftObservation> readADSBAircraft(object aircraft, double 
 
 } // namespace
 
-QList<LiveAircraftObservation> Feeds::parseADSBv2JSON(QByteArrayView data, double now)
+QList<LiveAircraftObservation> Feeds::parseADSBv2JSON(QByteArrayView data, double now,
+                                                      const StopToken &stop)
 {
-    return FeedJson::readRootObject(data, [now](const FeedJson::Lookup &root) {
+    if (stop.stopRequested())
+        return {};
+    return FeedJson::readRootObject(data, [now, &stop](const FeedJson::Lookup &root) {
         QList<LiveAircraftObservation> result;
         auto list = FeedJson::arrayOfObjects(root["ac"]);
         if (!list)
@@ -186,7 +189,10 @@ QList<LiveAircraftObservation> Feeds::parseADSBv2JSON(QByteArrayView data, doubl
         if (!list)
             return result;
         result.reserve(qsizetype(list->size()));
+        qsizetype read = 0;
         for (element item : *list) {
+            if (stop.stopRequestedEvery(read))
+                break;
             object aircraft;
             if (item.get_object().get(aircraft))
                 continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FeedStop.h"
 #include "LiveAircraftObservation.h"
 
 #include <QByteArrayView>
@@ -10,6 +11,8 @@ namespace Feeds {
 // An ADS-B aggregator's version-2 answer: the airborne aircraft of its "ac"
 // (else "aircraft") list, in the answer's order, stamped `now` minus the age
 // of each position. Empty when the body is not a JSON object. Safe on any thread.
-QList<LiveAircraftObservation> parseADSBv2JSON(QByteArrayView data, double now);
+// Once `stop` asks, it returns what it has read so far.
+QList<LiveAircraftObservation> parseADSBv2JSON(QByteArrayView data, double now,
+                                               const StopToken &stop = {});
 
 } // namespace Feeds

@@ -19,6 +19,8 @@ struct LiveFeedResult
 // What the view model needs of the feeds. The futures may finish on any thread
 // (callers come back to theirs with `.then(context, …)`) and never carry an
 // error: every failure is an empty list, no value or a fixed fallback.
+// Cancelling the future of a live poll gives it up: its work still to come
+// stops soon and it ends without a result.
 class FlightFeed
 {
 public:

@@ -33,6 +33,11 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -87,6 +92,43 @@ template<typename T> T resultOr(const QFuture<T> &future, T fallback)
     return future.result();
 }
 
+// A copy of a text in a block of its own.
+void ownCopy(QString &text)
+{
+    if (!text.isEmpty())
+        text = QString(text.constData(), text.size());
+}
+
+void ownCopy(std::optional<QString> &text)
+{
+    if (text)
+        ownCopy(*text);
+}
+
+// An answer above the aircraft cap, cut to the cap. The kept records get
+// texts of their own, so that they do not hold the pages of all the others'
+// texts; those pages, freed with the others, are handed back.
+Observations cappedToNearest(Observations all, double centerLat, double centerLon)
+{
+    if (all.size() <= Feeds::maxAircraftPerAnswer)
+        return all;
+    Observations kept = Feeds::nearestFirstCapped(std::move(all), centerLat, centerLon,
+                                                  Feeds::maxAircraftPerAnswer);
+    for (LiveAircraftObservation &o : kept) {
+        for (QString *text : {&o.id, &o.typeCode, &o.callsign, &o.flightNumber, &o.registration,
+                              &o.originIATA, &o.destinationIATA, &o.airlineCode, &o.squawk,
+                              &o.emergency})
+            ownCopy(*text);
+        ownCopy(o.fr24Id);
+        ownCopy(o.adsbCategory);
+        ownCopy(o.modelDescription);
+    }
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+    return kept;
+}
+
 bool isUsableUrl(const QUrl &url)
 {
     if (!url.isValid() || url.isRelative() || url.host().isEmpty())
@@ -120,6 +162,14 @@ FlightFeedService::FlightFeedService(FeedEndpoints endpoints, FeedTimeouts timeo
     : QObject(parent), m_endpoints(std::move(endpoints)), m_timeouts(timeouts),
       m_session(new QNetworkAccessManager(this))
 {
+#ifdef __GLIBC__
+    // Bodies, parser buffers and record lists of large answers are blocks of
+    // megabytes. The allocator would otherwise raise its threshold for giving
+    // such blocks their own mapping after freeing the first one, and keep the
+    // later ones in its arenas, where they stay resident after they are freed.
+    static std::once_flag fixedThreshold;
+    std::call_once(fixedThreshold, [] { mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024); });
+#endif
     // Ephemeral: no disk cache (none is installed), cookies in memory only for
     // the life of the service, no credentials (authenticationRequired is left
     // unanswered, so no request ever authenticates).
@@ -200,10 +250,9 @@ QFuture<std::optional<QByteArray>> FlightFeedService::get(const QString &url)
 // ---------------------------------------------------------------------------
 // ADS-B aggregators: primary, then secondary
 
-QFuture<QList<LiveAircraftObservation>> FlightFeedService::fetchUnfilteredADSB(double centerLat,
-                                                                               double centerLon,
-                                                                               double queryMiles,
-                                                                               double now)
+QFuture<QList<LiveAircraftObservation>>
+FlightFeedService::fetchUnfilteredADSB(double centerLat, double centerLon, double queryMiles,
+                                       double now, const Feeds::StopToken &stop)
 {
     const int radiusNm = Feeds::adsbRadiusNm(queryMiles);
     const QString lat = NumberText::fixed(centerLat, 4);
@@ -214,49 +263,51 @@ QFuture<QList<LiveAircraftObservation>> FlightFeedService::fetchUnfilteredADSB(d
                                  lat + QStringLiteral("/lon/") + lon + QStringLiteral("/dist/") +
                                  QString::number(radiusNm);
 
-    auto parse = [now, centerLat,
-                  centerLon](const std::optional<QByteArray> &body) -> std::optional<Observations> {
+    auto parse = [now, centerLat, centerLon,
+                  stop](const std::optional<QByteArray> &body) -> std::optional<Observations> {
         if (!body)
             return std::nullopt;
-        return Feeds::nearestFirstCapped(Feeds::parseADSBv2JSON(*body, now), centerLat, centerLon,
-                                         Feeds::maxAircraftPerAnswer);
+        return cappedToNearest(Feeds::parseADSBv2JSON(*body, now, stop), centerLat, centerLon);
     };
 
-    return withService(
-        this, get(primaryUrl).then(parsePool(), parse),
-        [secondaryUrl, parse](FlightFeedService *self, const std::optional<Observations> &primary) {
-            if ((primary && !primary->isEmpty()) || !self)
-                return readyFuture<Observations>(primary.value_or(Observations{}));
-            return self->get(secondaryUrl)
-                .then(parsePool(), parse)
-                .then([](const std::optional<Observations> &secondary) {
-                    return secondary.value_or(Observations{});
-                });
-        });
+    return withService(this, get(primaryUrl).then(parsePool(), parse),
+                       [secondaryUrl, parse, stop](FlightFeedService *self,
+                                                   const std::optional<Observations> &primary) {
+                           if ((primary && !primary->isEmpty()) || !self || stop.stopRequested())
+                               return readyFuture<Observations>(primary.value_or(Observations{}));
+                           return self->get(secondaryUrl)
+                               .then(parsePool(), parse)
+                               .then([](const std::optional<Observations> &secondary) {
+                                   return secondary.value_or(Observations{});
+                               });
+                       });
 }
 
 // ---------------------------------------------------------------------------
 // Flightradar24 zone feed: one box, or four tiles fetched together
 
 QFuture<QList<LiveAircraftObservation>>
-FlightFeedService::fetchSingleFR24Box(double north, double south, double west, double east,
-                                      double now)
+FlightFeedService::fetchSingleFR24Box(const GeoMath::BoundingBox &box, double centerLat,
+                                      double centerLon, double now, const Feeds::StopToken &stop)
 {
+    const double north = box.north, south = box.south, west = box.west, east = box.east;
     const QString url =
         m_endpoints.zoneFeedBase + QStringLiteral("/zones/fcgi/feed.js?bounds=") +
         NumberText::fixed(north, 3) + u',' + NumberText::fixed(south, 3) + u',' +
         NumberText::fixed(west, 3) + u',' + NumberText::fixed(east, 3) +
         QStringLiteral("&faa=1&satellite=1&mlat=1&flarm=1&adsb=1&gnd=0&air=1&vehicles=0"
                        "&estimated=1&maxage=14400&gliders=1&stats=0");
-    return get(url).then(parsePool(), [now](const std::optional<QByteArray> &body) {
-        return body ? Feeds::parseFR24FeedJSON(*body, now) : Observations{};
-    });
+    return get(url).then(
+        parsePool(), [now, centerLat, centerLon, stop](const std::optional<QByteArray> &body) {
+            return body ? cappedToNearest(Feeds::parseFR24FeedJSON(*body, now, stop), centerLat,
+                                          centerLon)
+                        : Observations{};
+        });
 }
 
-QFuture<QList<LiveAircraftObservation>> FlightFeedService::fetchFlightradar24Zone(double centerLat,
-                                                                                  double centerLon,
-                                                                                  double queryMiles,
-                                                                                  double now)
+QFuture<QList<LiveAircraftObservation>>
+FlightFeedService::fetchFlightradar24Zone(double centerLat, double centerLon, double queryMiles,
+                                          double now, const Feeds::StopToken &stop)
 {
     // Each tile's list is recorded as it arrives, so that when two tiles report
     // the same aircraft the copy of the tile that finished last wins.
@@ -269,17 +320,17 @@ QFuture<QList<LiveAircraftObservation>> FlightFeedService::fetchFlightradar24Zon
 
     QList<QFuture<void>> children;
     for (const GeoMath::BoundingBox &tile : Feeds::zoneTiles(centerLat, centerLon, queryMiles)) {
-        children.append(fetchSingleFR24Box(tile.north, tile.south, tile.west, tile.east, now)
-                            .then([arrivals, centerLat, centerLon](const Observations &list) {
-                                Observations kept = Feeds::nearestFirstCapped(
-                                    list, centerLat, centerLon, Feeds::maxAircraftPerAnswer);
+        children.append(fetchSingleFR24Box(tile, centerLat, centerLon, now, stop)
+                            .then([arrivals](const Observations &list) {
                                 QMutexLocker lock(&arrivals->mutex);
-                                arrivals->lists.append(std::move(kept));
+                                arrivals->lists.append(list);
                             }));
     }
     return QtFuture::whenAll(children.begin(), children.end())
-        .then(parsePool(), [arrivals, centerLat, centerLon](const QList<QFuture<void>> &) {
+        .then(parsePool(), [arrivals, centerLat, centerLon, stop](const QList<QFuture<void>> &) {
             QMutexLocker lock(&arrivals->mutex);
+            if (stop.stopRequested())
+                return Observations{};
             QHash<QString, LiveAircraftObservation> byId;
             for (const Observations &list : std::as_const(arrivals->lists)) {
                 for (const LiveAircraftObservation &observation : list)
@@ -299,24 +350,45 @@ QFuture<LiveFeedResult> FlightFeedService::fetchLiveAircraft(double centerLat, d
     if (!std::isfinite(centerLat) || !std::isfinite(centerLon) || !std::isfinite(radiusMiles))
         return readyFuture(LiveFeedResult{{}, Feeds::sourceLabel(false, false)});
 
+    // The poll's own future: cancelling it (a poll given up) makes the
+    // parsing and merging still to come stop soon, and no further request
+    // (the second aggregator) is made.
+    auto promise = std::make_shared<QPromise<LiveFeedResult>>();
+    promise->start();
+    QFuture<LiveFeedResult> future = promise->future();
+    const Feeds::StopToken stop([promise] { return promise->isCanceled(); });
+
     const double queryMiles = Feeds::liveQueryMiles(radiusMiles);
     const double maxMiles = Feeds::liveMaxMiles(radiusMiles);
     QList<QFuture<Observations>> sources{
-        fetchFlightradar24Zone(centerLat, centerLon, queryMiles, now),
-        fetchUnfilteredADSB(centerLat, centerLon, queryMiles, now),
+        fetchFlightradar24Zone(centerLat, centerLon, queryMiles, now, stop),
+        fetchUnfilteredADSB(centerLat, centerLon, queryMiles, now, stop),
     };
-    return QtFuture::whenAll(sources.begin(), sources.end())
+    QtFuture::whenAll(sources.begin(), sources.end())
         .then(parsePool(),
-              [centerLat, centerLon, maxMiles](const QList<QFuture<Observations>> &done) {
+              [centerLat, centerLon, maxMiles, stop](const QList<QFuture<Observations>> &done) {
+                  LiveFeedResult result;
+                  if (stop.stopRequested())
+                      return result;
                   const Observations fr24 = resultOr(done.at(0), Observations{});
                   const Observations adsb = resultOr(done.at(1), Observations{});
-                  LiveFeedResult result;
                   result.observations = Feeds::nearestFirstCapped(
-                      Feeds::mergeFeeds(fr24, adsb, centerLat, centerLon, maxMiles), centerLat,
-                      centerLon, Feeds::maxAircraftPerAnswer);
+                      Feeds::mergeFeeds(fr24, adsb, centerLat, centerLon, maxMiles, stop),
+                      centerLat, centerLon, Feeds::maxAircraftPerAnswer);
                   result.sourceLabel = Feeds::sourceLabel(!fr24.isEmpty(), !adsb.isEmpty());
                   return result;
-              });
+              })
+        .then([promise](const LiveFeedResult &result) {
+            promise->addResult(result);
+            promise->finish();
+        })
+        .onFailed([promise] {
+            // Inside the handler the exception is the current one.
+            promise->setException(std::current_exception());
+            promise->finish();
+        })
+        .onCanceled([promise] { promise->finish(); });
+    return future;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "FeedEndpoints.h"
+#include "FeedStop.h"
 #include "FlightFeed.h"
 #include "FollowedFlightDetails.h"
+#include "GeoMath.h"
 #include "LiveAircraftObservation.h"
 #include "LocationPoint.h"
 
@@ -65,12 +67,19 @@ private:
     // The common GET: the body on status exactly 200, no value otherwise.
     QFuture<std::optional<QByteArray>> get(const QString &url);
 
+    // The parts of one live poll; `stop` asks once the poll's future is cancelled.
     QFuture<QList<LiveAircraftObservation>> fetchUnfilteredADSB(double centerLat, double centerLon,
-                                                                double queryMiles, double now);
-    QFuture<QList<LiveAircraftObservation>>
-    fetchFlightradar24Zone(double centerLat, double centerLon, double queryMiles, double now);
-    QFuture<QList<LiveAircraftObservation>>
-    fetchSingleFR24Box(double north, double south, double west, double east, double now);
+                                                                double queryMiles, double now,
+                                                                const Feeds::StopToken &stop);
+    QFuture<QList<LiveAircraftObservation>> fetchFlightradar24Zone(double centerLat,
+                                                                   double centerLon,
+                                                                   double queryMiles, double now,
+                                                                   const Feeds::StopToken &stop);
+    // One tile, cut to the aircraft nearest the poll's centre.
+    QFuture<QList<LiveAircraftObservation>> fetchSingleFR24Box(const GeoMath::BoundingBox &box,
+                                                               double centerLat, double centerLon,
+                                                               double now,
+                                                               const Feeds::StopToken &stop);
     QFuture<std::optional<LocationPoint>> fetchIPWhoIs();
     QFuture<std::optional<LocationPoint>> fetchIPInfo();
     QFuture<std::optional<LocationPoint>> fetchGeoJS();

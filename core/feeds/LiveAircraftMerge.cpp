@@ -217,7 +217,7 @@ private:
 QList<LiveAircraftObservation> Feeds::mergeFeeds(const QList<LiveAircraftObservation> &fr24,
                                                  const QList<LiveAircraftObservation> &adsb,
                                                  double centerLat, double centerLon,
-                                                 double maxMiles)
+                                                 double maxMiles, const StopToken &stop)
 {
     const auto inRange = [&](const LiveAircraftObservation &obs) {
         return isValidPosition(obs.lat, obs.lon) &&
@@ -225,12 +225,19 @@ QList<LiveAircraftObservation> Feeds::mergeFeeds(const QList<LiveAircraftObserva
     };
 
     ObservationStore store(fr24.size() + adsb.size());
+    qsizetype done = 0;
     for (const LiveAircraftObservation &obs : adsb) {
+        if (stop.stopRequestedEvery(done))
+            return store.take();
         if (inRange(obs))
             store.put(obs);
     }
+    if (stop.stopRequested())
+        return store.take();
     store.indexForFolding();
     for (const LiveAircraftObservation &obs : fr24) {
+        if (stop.stopRequestedEvery(done))
+            break;
         if (!inRange(obs))
             continue;
         if (LiveAircraftObservation *same = store.find(obs.id)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FeedStop.h"
 #include "LiveAircraftObservation.h"
 
 #include <QList>
@@ -23,10 +24,12 @@ QString sourceLabel(bool fr24Answered, bool adsbAnswered);
 // first, then zone-feed records fused into the same address, or (address-less
 // ones) into the first stored aircraft flying alongside. Order unspecified.
 // A record whose position names no place on Earth is dropped. About linear
-// time: the search for a partner looks only at the entries nearby.
+// time: the search for a partner looks only at the entries nearby. Once
+// `stop` asks, it returns what it has merged so far.
 QList<LiveAircraftObservation> mergeFeeds(const QList<LiveAircraftObservation> &fr24,
                                           const QList<LiveAircraftObservation> &adsb,
-                                          double centerLat, double centerLon, double maxMiles);
+                                          double centerLat, double centerLon, double maxMiles,
+                                          const StopToken &stop = {});
 
 // The `maxCount` observations nearest the centre, in their original order
 // (all of them when there are no more).

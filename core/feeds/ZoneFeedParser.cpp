@@ -98,15 +98,21 @@ std::optional<LiveAircraftObservation> readFR24Flight(std::string_view key, arra
 
 } // namespace
 
-QList<LiveAircraftObservation> Feeds::parseFR24FeedJSON(QByteArrayView data, double now)
+QList<LiveAircraftObservation> Feeds::parseFR24FeedJSON(QByteArrayView data, double now,
+                                                        const StopToken &stop)
 {
-    return FeedJson::readRootObject(data, [now](const FeedJson::Lookup &root) {
+    if (stop.stopRequested())
+        return {};
+    return FeedJson::readRootObject(data, [now, &stop](const FeedJson::Lookup &root) {
         QList<LiveAircraftObservation> result;
         simdjson::dom::object flights;
         if (root.get_object().get(flights))
             return result;
         result.reserve(qsizetype(flights.size()));
+        qsizetype read = 0;
         for (const auto member : flights) {
+            if (stop.stopRequestedEvery(read))
+                break;
             const std::string_view key = member.key;
             if (key == "full_count" || key == "version" || key == "stats" ||
                 key == "selected-aircraft")

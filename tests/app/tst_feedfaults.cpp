@@ -1,51 +1,19 @@
-#include "FeedEndpoints.h"
-#include "FeedSimulator.h"
-#include "FlightFeedService.h"
+#include "FeedFaultRig.h"
 #include "GeolocationParsers.h"
-#include "RadarScheduler.h"
-#include "RadarViewModel.h"
-#include "TestAirports.h"
 
 #include <QSet>
 #include <QTest>
-#include <atomic>
-#include <memory>
 #include <optional>
 
 // The real view model and the real feed service against the traffic simulator
-// on the loopback interface, while one source misbehaves in each of the ways
-// an outside service can: the application keeps running, keeps what it shows
-// until it goes stale, names the sources that still answer, and comes back
-// when the service does. The simulator is restarted on the same port to begin
-// and end a fault, so the service object under test is the same throughout.
-//
-// Time is a fake clock shared by the view model and the simulator's traffic;
-// the timers fire by hand. Only the network runs in real time, with short
-// time-outs (still ample for a loopback answer under the sanitizers) so that
-// stalls and drips cost about a second.
+// on the loopback interface (FeedFaultRig.h), while one source misbehaves in
+// each of the ways a transport can: the application keeps running, keeps what
+// it shows until it goes stale, names the sources that still answer, and comes
+// back when the service does. Hostile bodies: tst_hostilefeeds.cpp.
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr double seattleLat = 47.6062;
-constexpr double seattleLon = -122.3321;
-
-const QString bothLive = QStringLiteral("FR24 + ADS-B Live");
-const QString zoneOnly = QStringLiteral("Flightradar24 Live");
-const QString adsbOnly = QStringLiteral("ADS-B Live");
-const QString scanning = QStringLiteral("Scanning...");
-
-// Safe to read from the simulator's server threads.
-class FakeClock final : public MediaClock
-{
-public:
-    double now() const override { return m_now.load(); }
-    void advance(double seconds) { m_now.store(m_now.load() + seconds); }
-
-private:
-    std::atomic<double> m_now{1.7e9};
-};
+using namespace FeedFaultRig;
 
 // Which of the sources one row breaks, as the simulator's fault rules name them.
 enum class Target { adsb, zone, live, details, geo };
@@ -70,102 +38,12 @@ QString ruleEndpoints(Target target)
 // Empty when the simulator does not accept a rule (the row then fails).
 std::optional<FaultPlan> faultPlan(Target target, FaultKind kind)
 {
-    FaultPlan plan;
-    for (const QString &endpoint : ruleEndpoints(target).split(QLatin1Char(','))) {
-        if (!plan.addFromText(endpoint + QLatin1Char(':') + FaultPlan::faultKindName(kind) +
-                              QStringLiteral(":1")))
-            return std::nullopt;
-    }
-    return plan;
+    return FeedFaultRig::faultPlan(ruleEndpoints(target), kind);
 }
-
-// Everything one row needs, built around one simulator port.
-struct Rig
-{
-    FakeClock clock;
-    ManualRadarScheduler scheduler;
-    std::unique_ptr<FeedSimulator> sim;
-    quint16 port = 0;
-    std::unique_ptr<FlightFeedService> feed;
-    std::unique_ptr<RadarViewModel> vm;
-    QStringList lines;
-
-    // (Re)starts the simulator on the rig's port with the given faults.
-    bool serve(const FaultPlan &faults)
-    {
-        sim.reset(); // stops it, interrupting stalls and drips
-        FeedSimConfig config;
-        config.seed = 7;
-        config.aircraftPer100Miles = 200;
-        config.faults = faults;
-        config.clock = [this] { return clock.now(); };
-        // Both beyond the service's time-outs below, like the real defaults.
-        config.stallSeconds = 6;
-        config.dripSeconds = 6;
-        config.port = port;
-        sim = std::make_unique<FeedSimulator>(config);
-        const quint16 started = sim->start();
-        if (started == 0 || (port != 0 && started != port))
-            return false;
-        port = started;
-        // Generate the traffic around the centre now rather than inside the
-        // first request, whose time-outs are short.
-        sim->traffic().aircraftNear(seattleLat, seattleLon, 70, clock.now());
-        return true;
-    }
-
-    void makeViewModel(bool withCenter)
-    {
-        feed = std::make_unique<FlightFeedService>(FeedEndpoints::allAt(sim->baseUrl()),
-                                                   FeedTimeouts{2000ms, 4000ms});
-        RadarCLIOptions options;
-        options.initialMiles = 40;
-        if (withCenter) {
-            options.customLat = seattleLat;
-            options.customLon = seattleLon;
-        }
-        vm = std::make_unique<RadarViewModel>(options, *feed, TestAirports::bundled(), clock,
-                                              scheduler,
-                                              [this](const QString &line) { lines.append(line); });
-    }
-
-    // One timer poll a poll interval later, run to its end, then a few frames.
-    bool poll(double advanceSeconds = RadarScheduler::pollIntervalSeconds)
-    {
-        clock.advance(advanceSeconds);
-        if (scheduler.fire(RadarTimerKind::poll) != 1 || !vm->isPolling())
-            return false;
-        if (!QTest::qWaitFor([this] { return !vm->isPolling(); }, 20000))
-            return false;
-        frames(3);
-        return true;
-    }
-
-    void frames(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            clock.advance(RadarScheduler::frameIntervalSeconds);
-            scheduler.fire(RadarTimerKind::frame);
-        }
-    }
-
-    QSet<QString> trackedIDs() const
-    {
-        const auto &tracked = vm->kinematics().aircraftByID();
-        return QSet<QString>(tracked.keyBegin(), tracked.keyEnd());
-    }
-
-    ~Rig()
-    {
-        vm.reset();
-        feed.reset();
-        sim.reset();
-    }
-};
 
 void addFaultRows(Target target, const char *prefix)
 {
-    for (int k = 0; k < faultKindCount; ++k) {
+    for (int k = 0; k < transportFaultKindCount; ++k) {
         const auto kind = FaultKind(k);
         const QByteArray name =
             QByteArray(prefix) + '/' + FaultPlan::faultKindName(kind).toLatin1();

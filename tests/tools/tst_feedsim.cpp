@@ -379,7 +379,7 @@ void tst_FeedSim::faultPlanParsesCommandLineRules()
 void tst_FeedSim::faultsAreProducedAsAsked_data()
 {
     QTest::addColumn<QString>("kind");
-    for (int i = 0; i < faultKindCount; ++i) {
+    for (int i = 0; i < transportFaultKindCount; ++i) {
         const QString name = FaultPlan::faultKindName(static_cast<FaultKind>(i));
         QTest::newRow(qPrintable(name)) << name;
     }
@@ -469,6 +469,8 @@ void tst_FeedSim::faultsAreProducedAsAsked()
         QVERIFY(f.body.startsWith("{\"ac\":[]") && f.body.endsWith("\"}"));
         break;
     }
+    default:
+        QFAIL("not a transport fault");
     }
     QCOMPARE(sim.requestCount(FeedSimEndpoint::primaryADSB),
              quint64(*kindValue == FaultKind::stall ? 2 : 1));

@@ -22,8 +22,9 @@ class tst_PollBounds : public QObject
 
 private Q_SLOTS:
     // The second poll never answers: once it is overdue the next timer firing
-    // gives it up, removes the stale aircraft, stops naming the sources and
-    // polls again; the late answer is dropped.
+    // gives it up (cancelling the feed's request), removes the stale
+    // aircraft, stops naming the sources and polls again; the late answer is
+    // dropped.
     void overduePollIsAbandoned()
     {
         ViewModelHarness h;
@@ -53,6 +54,9 @@ private Q_SLOTS:
         QCOMPARE(statusChanges.size(), 1);
         QCOMPARE(h.model->feedStatus(), u"Scanning..."_qs);
         QVERIFY(h.model->kinematics().aircraftByID().isEmpty()); // unreported for 30 s
+        // The feed learns it was given up (its work stops), the new one runs.
+        QVERIFY(h.feed.live[1]->isCanceled());
+        QVERIFY(!h.feed.live[2]->isCanceled());
 
         // The abandoned poll's answer changes nothing; the current one counts.
         const LiveAircraftObservation late = testObservation(u"DEAD01"_qs, 37.3394, -121.895, 2, 0);

@@ -7,8 +7,9 @@
 namespace {
 
 constexpr std::array<const char16_t *, faultKindCount> kindNames{
-    u"204",     u"404",       u"500",    u"stall",     u"drip",
-    u"notjson", u"truncated", u"scalar", u"oversized", u"drop"};
+    u"204",       u"404",         u"500",       u"stall", u"drip",       u"notjson",
+    u"truncated", u"scalar",      u"oversized", u"drop",  u"hugenumber", u"longtext",
+    u"badutf8",   u"controltext", u"offearth",  u"crowd", u"nearcap"};
 
 quint64 splitMix(quint64 x)
 {

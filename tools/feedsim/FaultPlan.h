@@ -18,9 +18,23 @@ enum class FaultKind : int {
     scalar,    // "scalar": a JSON number at the top level
     oversized, // "oversized": a valid JSON object larger than 32 MiB
     dropped,   // "drop": the connection closes before any byte of an answer
+
+    // Well-formed JSON with hostile content; the healthy answer is still in
+    // it, so everything else of the answer must survive. What each does to
+    // each endpoint: HostileBodies.h.
+    hugeNumbers, // "hugenumber": 2^64 and 1e400 in members read and unread
+    longTexts,   // "longtext": texts of about a megabyte
+    badUtf8,     // "badutf8": a text with bytes that are not UTF-8
+    controlText, // "controltext": control, bidi override and separator characters in texts
+    offEarth,    // "offearth": positions that name no place on Earth
+    crowd,       // "crowd": a huge number of records
+    nearCap,     // "nearcap": the answer padded to just under the body size cap
 };
 
-inline constexpr int faultKindCount = 10;
+// The kinds that break the transport (status, timing, framing, size) come
+// first; the hostile bodies follow.
+inline constexpr int transportFaultKindCount = 10;
+inline constexpr int faultKindCount = 17;
 
 struct FaultRule
 {

@@ -135,22 +135,31 @@ HttpAnswer FeedSimulator::answer(const std::string &target)
 HttpAnswer FeedSimulator::handle(const HttpRequest &request)
 {
     std::optional<FeedSimEndpoint> endpoint;
-    HttpAnswer answer = route(request, endpoint);
+    std::optional<AskedArea> area;
+    HttpAnswer answer = route(request, endpoint, area);
     std::optional<FaultKind> fault;
     if (endpoint) {
         const quint64 index = m_requestCounts[static_cast<size_t>(*endpoint)].fetch_add(1);
         fault = m_config.faults.faultFor(*endpoint, index, m_config.seed);
         if (fault)
-            answer = applyFault(std::move(answer), *fault);
+            answer = applyFault(std::move(answer), *fault, *endpoint, area);
         if (m_config.onRequest)
             m_config.onRequest(*endpoint, request.target, fault);
     }
     return answer;
 }
 
-HttpAnswer FeedSimulator::applyFault(HttpAnswer answer, FaultKind fault) const
+HttpAnswer FeedSimulator::applyFault(HttpAnswer answer, FaultKind fault, FeedSimEndpoint endpoint,
+                                     const std::optional<AskedArea> &area) const
 {
     using Delivery = HttpAnswer::Delivery;
+    if (HostileBodies::isHostileBody(fault)) {
+        // Only a healthy answer is made hostile (a flight not found stays so).
+        if (answer.status == 200)
+            answer.body = HostileBodies::apply(fault, endpoint, std::move(answer.body), area, now(),
+                                               m_config.hostile);
+        return answer;
+    }
     switch (fault) {
     case FaultKind::status204:
         answer.status = 204;
@@ -198,12 +207,15 @@ HttpAnswer FeedSimulator::applyFault(HttpAnswer answer, FaultKind fault) const
     case FaultKind::dropped:
         answer.delivery = Delivery::dropped;
         break;
+    default:
+        break;
     }
     return answer;
 }
 
 HttpAnswer FeedSimulator::route(const HttpRequest &request,
-                                std::optional<FeedSimEndpoint> &endpoint) const
+                                std::optional<FeedSimEndpoint> &endpoint,
+                                std::optional<AskedArea> &area) const
 {
     const std::string_view path = request.path;
     const double time = now();
@@ -235,6 +247,7 @@ HttpAnswer FeedSimulator::route(const HttpRequest &request,
         if (!lat || !lon || !nm || *nm < 0 || std::abs(*lat) > 90 || std::abs(*lon) > 180)
             return badRequest();
         const double miles = std::min(*nm, 250.0) / GeoMath::statuteMilesToNauticalMiles;
+        area = AskedArea{*lat, *lon, miles};
         const auto aircraft =
             m_traffic.aircraftNear(*lat, *lon, miles, time, [time](const SimFlight &flight) {
                 return FeedResponses::positionAgeSeconds(flight, time);
@@ -254,6 +267,7 @@ HttpAnswer FeedSimulator::route(const HttpRequest &request,
         const auto east = parseNumber(edges[3]);
         if (!north || !south || !west || !east || *north < *south || *east < *west)
             return badRequest();
+        area = AskedArea{(*north + *south) / 2, (*west + *east) / 2, (*north - *south) / 2 * 69.05};
         const auto aircraft = m_traffic.aircraftInBox(*north, *south, *west, *east, time);
         return jsonAnswer(200, FeedResponses::zoneBody(aircraft, time));
     }

@@ -3,6 +3,7 @@
 #include "FaultPlan.h"
 #include "FeedResponses.h"
 #include "FeedSimEndpoint.h"
+#include "HostileBodies.h"
 #include "LoopbackHttpServer.h"
 #include "TrafficModel.h"
 
@@ -29,6 +30,7 @@ struct FeedSimConfig
     double stallSeconds = 8.0;                  // beyond Nimbrel's 6.5 s idle time-out
     double dripSeconds = 12.0;                  // beyond Nimbrel's 10 s whole-transfer time-out
     qint64 oversizedBytes = 33ll * 1024 * 1024; // beyond Nimbrel's 32 MiB limit
+    HostileSizes hostile;                       // of the hostile bodies
     quint16 port = 0;                           // 0: any free port
     // Called for every answered request (on a server thread).
     std::function<void(FeedSimEndpoint, const std::string &target, std::optional<FaultKind>)>
@@ -73,8 +75,10 @@ public:
 
 private:
     HttpAnswer handle(const HttpRequest &request);
-    HttpAnswer route(const HttpRequest &request, std::optional<FeedSimEndpoint> &endpoint) const;
-    HttpAnswer applyFault(HttpAnswer answer, FaultKind fault) const;
+    HttpAnswer route(const HttpRequest &request, std::optional<FeedSimEndpoint> &endpoint,
+                     std::optional<AskedArea> &area) const;
+    HttpAnswer applyFault(HttpAnswer answer, FaultKind fault, FeedSimEndpoint endpoint,
+                          const std::optional<AskedArea> &area) const;
 
     FeedSimConfig m_config;
     TrafficModel m_traffic;
