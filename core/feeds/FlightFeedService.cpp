@@ -84,9 +84,12 @@ template<typename T> QFuture<T> cancelledFuture()
 }
 
 // The value of a finished child future, or `fallback` when it carries none
-// (cancelled because its service went away).
-template<typename T> T resultOr(const QFuture<T> &future, T fallback)
+// (cancelled because its service went away). An exception it holds (memory
+// running out while an answer was read) is thrown again, so that it fails
+// the poll rather than passing for a source without aircraft.
+template<typename T> T resultOr(QFuture<T> future, T fallback)
 {
+    future.waitForFinished(); // finished already: throws what it holds
     if (future.isCanceled() || future.resultCount() == 0)
         return fallback;
     return future.result();
@@ -115,9 +118,9 @@ Observations cappedToNearest(Observations all, double centerLat, double centerLo
     Observations kept = Feeds::nearestFirstCapped(std::move(all), centerLat, centerLon,
                                                   Feeds::maxAircraftPerAnswer);
     for (LiveAircraftObservation &o : kept) {
-        for (QString *text : {&o.id, &o.typeCode, &o.callsign, &o.flightNumber, &o.registration,
-                              &o.originIATA, &o.destinationIATA, &o.airlineCode, &o.squawk,
-                              &o.emergency})
+        for (QString *text :
+             {&o.id, &o.typeCode, &o.callsign, &o.flightNumber, &o.registration, &o.originIATA,
+              &o.destinationIATA, &o.airlineCode, &o.squawk, &o.emergency})
             ownCopy(*text);
         ownCopy(o.fr24Id);
         ownCopy(o.adsbCategory);

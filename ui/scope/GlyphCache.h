@@ -21,7 +21,10 @@ class GlyphCache
 public:
     static constexpr double headingStepDeg = 2.0;
     static constexpr double rotorStepDeg = 2.0;
-    static constexpr qint64 defaultBudgetBytes = qint64(48) * 1024 * 1024;
+    // Twice and more what busy traffic keeps: every heading of the traffic
+    // mix at 1,500 aircraft takes about 2.7 MB at pixel ratio 1 and 8.1 MB at
+    // ratio 2, at 10,000 aircraft 2.9 and 10.1 MB (bench_scope).
+    static constexpr qint64 defaultBudgetBytes = qint64(24) * 1024 * 1024;
 
     explicit GlyphCache(qint64 budgetBytes = defaultBudgetBytes);
 
