@@ -193,6 +193,11 @@ void updateTexts(AircraftState &a, const LiveAircraftObservation &o)
 
 void updateAircraft(SmoothedAircraft &a, const LiveAircraftObservation &o, double now)
 {
+    // The trail's newest point is read last, for the spacing; with thousands
+    // of trails it is rarely in cache, so its fetch starts now and overlaps
+    // the work on the texts.
+    if (!a.liveTrail.isEmpty())
+        __builtin_prefetch(&a.liveTrail.constLast());
     const double gap = now - a.lastPacketTime;
     double accel = 0.5 * a.obsAccelKtsPerSec;
     if (gap >= accelMinGapSeconds && gap <= accelMaxGapSeconds) {

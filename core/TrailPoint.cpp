@@ -30,7 +30,8 @@ Trail::Trail(std::initializer_list<TrailPoint> points)
     if (points.size() == 0)
         return;
     m_block = std::make_shared<Block>(blockSizeFor(qsizetype(points.size())));
-    std::copy(points.begin(), points.end(), m_block->points.get());
+    m_points = m_block->points.get();
+    std::copy(points.begin(), points.end(), m_points);
     m_count = qsizetype(points.size());
     m_block->used.store(m_count, std::memory_order_relaxed);
 }
@@ -40,11 +41,6 @@ qsizetype Trail::capacity() const
     return m_block ? m_block->capacity : 0;
 }
 
-const TrailPoint *Trail::data() const
-{
-    return m_block ? m_block->points.get() + m_offset : nullptr;
-}
-
 void Trail::moveTo(qsizetype capacity)
 {
     auto block = std::make_shared<Block>(capacity);
@@ -52,6 +48,7 @@ void Trail::moveTo(qsizetype capacity)
         std::copy(data(), data() + m_count, block->points.get());
     block->used.store(m_count, std::memory_order_relaxed);
     m_block = std::move(block);
+    m_points = m_block->points.get();
     m_offset = 0;
 }
 
@@ -61,7 +58,7 @@ Trail::iterator Trail::begin()
         return nullptr;
     if (m_block.use_count() > 1)
         moveTo(blockSizeFor(m_count));
-    return m_block->points.get() + m_offset;
+    return m_points + m_offset;
 }
 
 void Trail::append(const TrailPoint &point)
@@ -70,13 +67,23 @@ void Trail::append(const TrailPoint &point)
         qsizetype end = m_offset + m_count;
         // Claim the next slot; this fails when another copy wrote there first.
         if (end < m_block->capacity && m_block->used.compare_exchange_strong(end, end + 1)) {
-            m_block->points[size_t(end)] = point;
+            m_points[end] = point;
             ++m_count;
+            return;
+        }
+        // At the end of a block no other copy holds: the points slide to its
+        // front (dropped points left room there) instead of moving to a new one.
+        if (m_block.use_count() == 1 && m_count < m_block->capacity) {
+            std::copy(m_points + m_offset, m_points + m_offset + m_count, m_points);
+            m_offset = 0;
+            m_points[m_count] = point;
+            ++m_count;
+            m_block->used.store(m_count, std::memory_order_relaxed);
             return;
         }
     }
     moveTo(blockSizeFor(m_count + 1));
-    m_block->points[size_t(m_count)] = point;
+    m_points[m_count] = point;
     ++m_count;
     m_block->used.store(m_count, std::memory_order_relaxed);
 }
@@ -96,6 +103,7 @@ void Trail::removeFirst(qsizetype n)
 void Trail::clear()
 {
     m_block.reset();
+    m_points = nullptr;
     m_offset = 0;
     m_count = 0;
 }

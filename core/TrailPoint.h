@@ -22,11 +22,13 @@ struct TrailPoint
 // Copies share one block of storage and each sees its own contiguous range of
 // it. Appending writes in place behind the range whenever nobody has written
 // there yet, so a reader's copy never forces the writer to copy the points,
-// and dropping the oldest points only moves the start of the range. Only when
-// the block is full do the points move into a new block sized to the next
-// power of two above the points kept: a trail held at N points therefore sits
-// in a block of bit_ceil(N + 1) points for good (256 for 220), and copies
-// still reading an older block keep that block alive until they go.
+// and dropping the oldest points only moves the start of the range. When the
+// range reaches the end of the block, a trail that no copy shares slides its
+// points to the front of the same block; otherwise the points move into a new
+// block sized to the next power of two above the points kept. A trail held at
+// N points therefore sits in a block of bit_ceil(N + 1) points for good (256
+// for 220), and copies still reading an older block keep that block alive
+// until they go.
 //
 // Like the containers of Qt, one object is used from one thread at a time;
 // copies on other threads may read while the owner appends.
@@ -74,10 +76,13 @@ public:
 private:
     struct Block;
 
-    const TrailPoint *data() const;
+    const TrailPoint *data() const { return m_points + m_offset; }
     void moveTo(qsizetype capacity);
 
     std::shared_ptr<Block> m_block;
+    // The block's points, kept beside it so that reading a point never waits
+    // for the block's header to be fetched first.
+    TrailPoint *m_points = nullptr;
     qsizetype m_offset = 0; // first point of this trail in the block
     qsizetype m_count = 0;
 };

@@ -77,6 +77,39 @@ private Q_SLOTS:
         QCOMPARE(sorted.first(), point(9));
     }
 
+    // A trail no copy shares stays in its block: at the block's end its points
+    // slide to the front. A copy held at that moment makes it move instead,
+    // and the copy keeps reading its own points.
+    void unsharedTrailSlidesWithinItsBlock()
+    {
+        Trail trail;
+        for (int i = 0; i < 220; ++i)
+            trail.append(point(i));
+        QCOMPARE(trail.capacity(), 256);
+        const TrailPoint *block = trail.constData();
+        for (int i = 220; i < 1000; ++i) {
+            trail.append(point(i));
+            trail.removeFirst(trail.size() - 220);
+            QVERIFY(trail.constData() >= block && trail.constData() + 220 <= block + 256);
+        }
+        QCOMPARE(trail.first(), point(780));
+        QCOMPARE(trail.last(), point(999));
+        for (qsizetype i = 0; i < trail.size(); ++i)
+            QCOMPARE(trail.at(i), point(780 + int(i)));
+
+        // Up to the block's end again, then a copy is held across the next append.
+        while (trail.constData() + trail.size() < block + 256) {
+            trail.append(point(int(trail.last().timestamp) + 1));
+            trail.removeFirst(1);
+        }
+        const Trail held = trail;
+        trail.append(point(int(trail.last().timestamp) + 1));
+        QVERIFY(trail.constData() < block || trail.constData() >= block + 256);
+        QCOMPARE(held.constData() + held.size(), block + 256);
+        QCOMPARE(held.last().timestamp + 1, trail.last().timestamp);
+        QCOMPARE(held.first(), trail.first());
+    }
+
     // A trail held at 220 points while a reader keeps last poll's copy: the
     // points are never copied per poll and the storage never grows past 256.
     void engineTrailKeepsItsCapacityWhileRecordsAreHeld()
