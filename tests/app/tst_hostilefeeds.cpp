@@ -36,9 +36,9 @@ constexpr FeedTimeouts roomyTimeouts{10000ms, 20000ms};
 constexpr int pollWaitMs = 120000;
 // No line of the listing comes near this: every text in it is capped.
 constexpr qsizetype longestListingLine = 400;
-constexpr qint64 residentLimitKiB = 300 * 1024;
+[[maybe_unused]] constexpr qint64 residentLimitKiB = 300 * 1024;
 
-qint64 statusKiB(const QByteArray &field)
+[[maybe_unused]] qint64 statusKiB(const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))

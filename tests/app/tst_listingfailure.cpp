@@ -25,7 +25,7 @@ namespace {
 
 constexpr char childVariable[] = "NIMBREL_TEST_LARGE_BLOCKS_FAIL";
 std::atomic<bool> largeBlocksFail{false};
-constexpr std::size_t largeBlockBytes = std::size_t(16) << 20;
+[[maybe_unused]] constexpr std::size_t largeBlockBytes = std::size_t(16) << 20;
 
 } // namespace
 
