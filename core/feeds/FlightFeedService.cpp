@@ -330,18 +330,22 @@ FlightFeedService::fetchFlightradar24Zone(double centerLat, double centerLon, do
                             }));
     }
     return QtFuture::whenAll(children.begin(), children.end())
-        .then(parsePool(), [arrivals, centerLat, centerLon, stop](const QList<QFuture<void>> &) {
-            QMutexLocker lock(&arrivals->mutex);
-            if (stop.stopRequested())
-                return Observations{};
-            QHash<QString, LiveAircraftObservation> byId;
-            for (const Observations &list : std::as_const(arrivals->lists)) {
-                for (const LiveAircraftObservation &observation : list)
-                    byId.insert(observation.id, observation);
-            }
-            return Feeds::nearestFirstCapped(byId.values(), centerLat, centerLon,
-                                             Feeds::maxAircraftPerAnswer);
-        });
+        .then(parsePool(),
+              [arrivals, centerLat, centerLon, stop](const QList<QFuture<void>> &tiles) {
+                  // A tile whose reading threw fails the poll, as the aggregators do.
+                  for (QFuture<void> tile : tiles)
+                      tile.waitForFinished();
+                  QMutexLocker lock(&arrivals->mutex);
+                  if (stop.stopRequested())
+                      return Observations{};
+                  QHash<QString, LiveAircraftObservation> byId;
+                  for (const Observations &list : std::as_const(arrivals->lists)) {
+                      for (const LiveAircraftObservation &observation : list)
+                          byId.insert(observation.id, observation);
+                  }
+                  return Feeds::nearestFirstCapped(byId.values(), centerLat, centerLon,
+                                                   Feeds::maxAircraftPerAnswer);
+              });
 }
 
 // ---------------------------------------------------------------------------

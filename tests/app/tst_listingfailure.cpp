@@ -56,16 +56,27 @@ class tst_ListingFailure : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void outOfMemoryWhileReadingEndsTheListing_data();
     void outOfMemoryWhileReadingEndsTheListing();
 };
+
+void tst_ListingFailure::outOfMemoryWhileReadingEndsTheListing_data()
+{
+    QTest::addColumn<QString>("endpoint"); // the one answering just under the size cap
+    QTest::addColumn<int>("asked");        // which the simulator counts
+    QTest::newRow("ADS-B aggregator") << u"primary"_qs << int(FeedSimEndpoint::primaryADSB);
+    QTest::newRow("zone feed") << u"zone"_qs << int(FeedSimEndpoint::zoneFeed);
+}
 
 void tst_ListingFailure::outOfMemoryWhileReadingEndsTheListing()
 {
 #ifdef NIMBREL_ASAN
     QSKIP("AddressSanitizer provides the allocation functions");
 #endif
+    QFETCH(QString, endpoint);
+    QFETCH(int, asked);
     FeedSimConfig config;
-    config.faults.addFromText(u"primary:nearcap"_qs);
+    QVERIFY(config.faults.addFromText(endpoint + u":nearcap"_qs));
     FeedSimulator sim(config);
     QVERIFY(sim.start() != 0);
 
@@ -83,7 +94,7 @@ void tst_ListingFailure::outOfMemoryWhileReadingEndsTheListing()
     QVERIFY2(err.contains("nimbrel: --list failed: std::bad_alloc"), err.constData());
     QCOMPARE(child.exitCode(), 1);
     QVERIFY(child.readAllStandardOutput().isEmpty());
-    QVERIFY(sim.requestCount(FeedSimEndpoint::primaryADSB) >= 1);
+    QVERIFY(sim.requestCount(FeedSimEndpoint(asked)) >= 1);
 }
 
 int main(int argc, char **argv)
