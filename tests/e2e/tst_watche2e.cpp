@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 class tst_WatchE2E : public QObject
@@ -70,7 +71,10 @@ void tst_WatchE2E::keepsOnlyMatches()
         bool matched = false;
         for (const char16_t *key :
              {u"callsign", u"flightNumber", u"registration", u"typeCode", u"modelName", u"id"}) {
-            const QString field = row[QStringView(key)].toString();
+            QString field = row[QStringView(key)].toString();
+            // The address is matched without the TIS-B or zone-feed prefix.
+            if (key == std::u16string_view(u"id"))
+                field.remove(QRegularExpression(u"^(TISB|FR)-"_qs));
             matched = matched || field.startsWith(u"A3", Qt::CaseInsensitive) ||
                       field.startsWith(u"B7", Qt::CaseInsensitive);
         }
