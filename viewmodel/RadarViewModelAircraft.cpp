@@ -30,6 +30,7 @@ QList<RadarViewModel::PositionedAircraft> RadarViewModel::visibleAircraft() cons
     struct Kept
     {
         double distanceMiles;
+        qsizetype order; // in the table: equal distances keep it
         const SmoothedAircraft *aircraft;
     };
     std::vector<Kept> kept;
@@ -38,10 +39,12 @@ QList<RadarViewModel::PositionedAircraft> RadarViewModel::visibleAircraft() cons
         const double distance =
             GeoMath::distanceMiles(center.lat, center.lon, it->renderLat, it->renderLon);
         if (m_radiusMiles >= distance) // not-a-number distances fail
-            kept.push_back(Kept{distance, &it.value()});
+            kept.push_back(Kept{distance, qsizetype(kept.size()), &it.value()});
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const Kept &a, const Kept &b) {
-        return a.distanceMiles < b.distanceMiles;
+    // A stable order without the temporary buffer of a stable sort.
+    std::sort(kept.begin(), kept.end(), [](const Kept &a, const Kept &b) {
+        return a.distanceMiles < b.distanceMiles ||
+               (a.distanceMiles == b.distanceMiles && a.order < b.order);
     });
 
     // Unless the camera rides with an aircraft the two reference points are the
