@@ -4,6 +4,7 @@
 #include "FlightDetailsParser.h"
 #include "FollowedCardContent.h"
 #include "GeolocationParsers.h"
+#include "Sanitizers.h"
 
 #include <QFile>
 #include <QSet>
@@ -17,14 +18,6 @@
 // answers just under the size cap. Each time the healthy part of the answer
 // is still shown, polling goes on, every text that reaches the screen or the
 // listing is short and clean, and the resident size falls back under 300 MB.
-
-#if defined(__SANITIZE_ADDRESS__)
-#define NIMBREL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NIMBREL_ASAN 1
-#endif
-#endif
 
 namespace {
 

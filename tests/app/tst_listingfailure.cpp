@@ -5,6 +5,7 @@
 // memory, and the simulator's answer just under the size cap needs one.
 #include "FeedSimulator.h"
 #include "NimbrelMain.h"
+#include "Sanitizers.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -12,14 +13,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define NIMBREL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NIMBREL_ASAN 1
-#endif
-#endif
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "FlightFeedService.h"
 #include "GeoMath.h"
 #include "LiveAircraftMerge.h"
+#include "Sanitizers.h"
 
 #include <QFile>
 #include <QTest>
@@ -16,14 +17,6 @@
 #include <algorithm>
 
 using namespace std::chrono_literals;
-
-#if defined(__SANITIZE_ADDRESS__)
-#define NIMBREL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NIMBREL_ASAN 1
-#endif
-#endif
 
 namespace {
 

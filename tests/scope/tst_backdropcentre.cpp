@@ -1,5 +1,6 @@
 #include "RadarPalette.h"
 #include "RadarScopeCanvas.h"
+#include "ScopeCanvasScenes.h"
 
 #include <QImage>
 #include <QPainter>
@@ -21,32 +22,12 @@ private Q_SLOTS:
 
 namespace {
 
-constexpr double milesPerDegree = 69.0934;
-
-RadarScene bayScene(bool showMap)
+// The bay scene with the user's position on it.
+RadarScene withUserScene(bool showMap)
 {
-    RadarScene s;
-    s.canvasSize = QSizeF(640, 480);
-    const ScopeGeometry geometry = ScopeGeometry::forSize(s.canvasSize);
-    s.centerPt = geometry.centerPt;
-    s.radiusPx = geometry.radiusPx;
-    s.background = RadarPalette::windowBg;
-    s.radiusMiles = 40;
-    s.effectiveCenter = LocationPoint{37.62, -122.37, QString()};
+    RadarScene s = bayScene(showMap);
     s.userLocation = LocationPoint{37.70, -122.30, QString()};
-    s.showAirports = false;
-    s.showMap = showMap;
     return s;
-}
-
-QImage draw(RadarScopeCanvas &canvas, const RadarScene &scene, double dpr)
-{
-    QImage image(int(std::ceil(scene.canvasSize.width() * dpr)),
-                 int(std::ceil(scene.canvasSize.height() * dpr)), QImage::Format_RGB32);
-    image.setDevicePixelRatio(dpr);
-    QPainter painter(&image);
-    canvas.drawRadarCanvas(painter, scene);
-    return image;
 }
 
 // Moves the centre east by the given number of device pixels.
@@ -87,16 +68,16 @@ void tst_BackdropCentre::redrawnOnceMovedByADevicePixel()
     QFETCH(double, step);
     QFETCH(int, steps);
     QFETCH(bool, redrawn);
-    RadarScene scene = bayScene(showMap);
+    RadarScene scene = withUserScene(showMap);
     RadarScopeCanvas canvas;
-    const QImage before = draw(canvas, scene, dpr);
+    const QImage before = render(canvas, scene, dpr);
     QImage after;
     for (int i = 0; i < steps; ++i) {
         moveEast(scene, step, dpr);
-        after = draw(canvas, scene, dpr);
+        after = render(canvas, scene, dpr);
     }
     RadarScopeCanvas fresh;
-    const QImage exact = draw(fresh, scene, dpr);
+    const QImage exact = render(fresh, scene, dpr);
     QVERIFY(exact != before); // the move shows when drawn afresh
     if (redrawn)
         QCOMPARE(after, exact);

@@ -1,5 +1,6 @@
 #include "RadarPalette.h"
 #include "RadarScopeCanvas.h"
+#include "ScopeCanvasScenes.h"
 
 #include <QImage>
 #include <QPainter>
@@ -18,57 +19,30 @@ private Q_SLOTS:
     void ringsStayOverTheLand();
 };
 
-namespace {
-
-RadarScene bayScene(bool showMap)
-{
-    RadarScene s;
-    s.canvasSize = QSizeF(640, 480);
-    const ScopeGeometry geometry = ScopeGeometry::forSize(s.canvasSize);
-    s.centerPt = geometry.centerPt;
-    s.radiusPx = geometry.radiusPx;
-    s.background = RadarPalette::windowBg;
-    s.radiusMiles = 40;
-    s.effectiveCenter = LocationPoint{37.62, -122.37, QString()};
-    s.showAirports = false;
-    s.showMap = showMap;
-    return s;
-}
-
-QImage draw(RadarScopeCanvas &canvas, const RadarScene &scene)
-{
-    QImage image(scene.canvasSize.toSize(), QImage::Format_RGB32);
-    QPainter painter(&image);
-    canvas.drawRadarCanvas(painter, scene);
-    return image;
-}
-
-} // namespace
-
 void tst_BackdropMap::toggleChangesThePictureAndBack()
 {
     RadarScopeCanvas canvas;
-    const QImage on = draw(canvas, bayScene(true));
-    const QImage off = draw(canvas, bayScene(false));
+    const QImage on = render(canvas, bayScene(true));
+    const QImage off = render(canvas, bayScene(false));
     QVERIFY(on != off);
-    QCOMPARE(draw(canvas, bayScene(true)), on);
-    QCOMPARE(draw(canvas, bayScene(false)), off);
+    QCOMPARE(render(canvas, bayScene(true)), on);
+    QCOMPARE(render(canvas, bayScene(false)), off);
     // A fresh canvas draws the same: nothing of the other state lingers.
     RadarScopeCanvas fresh;
-    QCOMPARE(draw(fresh, bayScene(true)), on);
+    QCOMPARE(render(fresh, bayScene(true)), on);
 }
 
 void tst_BackdropMap::mapFollowsTheCentre()
 {
     RadarScopeCanvas canvas;
     RadarScene scene = bayScene(true);
-    const QImage bay = draw(canvas, scene);
+    const QImage bay = render(canvas, scene);
     // Mid-ocean the map draws nothing: the picture is the one without it.
     scene.effectiveCenter = LocationPoint{30.0, -140.0, QString()};
-    const QImage ocean = draw(canvas, scene);
+    const QImage ocean = render(canvas, scene);
     QVERIFY(ocean != bay);
     scene.showMap = false;
-    QCOMPARE(draw(canvas, scene), ocean);
+    QCOMPARE(render(canvas, scene), ocean);
 }
 
 void tst_BackdropMap::ringsStayOverTheLand()
@@ -79,9 +53,9 @@ void tst_BackdropMap::ringsStayOverTheLand()
     // well; a little inside the ring is plain land.
     RadarScopeCanvas canvas;
     RadarScene scene = bayScene(true);
-    const QImage on = draw(canvas, scene);
+    const QImage on = render(canvas, scene);
     scene.showMap = false;
-    const QImage off = draw(canvas, scene);
+    const QImage off = render(canvas, scene);
     const double bearing = 200 * M_PI / 180;
     const auto at = [&](double rho) {
         return QPoint(int(std::floor(scene.centerPt.x() + rho * std::sin(bearing))),

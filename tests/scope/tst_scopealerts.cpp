@@ -2,6 +2,7 @@
 #include "NumberText.h"
 #include "RadarPalette.h"
 #include "RadarScopeCanvas.h"
+#include "ScopeCanvasScenes.h"
 #include "layers/AircraftLayer.h"
 #include "layers/OffScopeMarkerLayer.h"
 
@@ -13,51 +14,12 @@
 
 namespace {
 
-// On the equator, where one degree is about 69.09 miles either way.
-constexpr double milesPerDegree = 69.0934;
-constexpr QPointF centerPt{300, 300};
-constexpr double radiusPx = 200;
-constexpr double radiusMiles = 20;
-
-PositionedAircraft aircraft(const QString &id, double eastMiles, double northMiles)
+// The canvas scene with compact tags.
+RadarScene alertScene()
 {
-    PositionedAircraft entry;
-    AircraftState &a = entry.aircraft;
-    a.editTexts().id = id;
-    a.renderLat = northMiles / milesPerDegree;
-    a.renderLon = eastMiles / milesPerDegree;
-    a.renderAltFt = 12000;
-    a.renderSpeedKts = 300;
-    a.editTexts().typeCode = QStringLiteral("A320");
-    a.editTexts().callsign = QStringLiteral("TST") + id;
-    entry.distanceFromCenterMiles = std::hypot(eastMiles, northMiles);
-    return entry;
-}
-
-RadarScene baseScene()
-{
-    RadarScene scene;
-    scene.canvasSize = QSizeF(600, 600);
-    scene.centerPt = centerPt;
-    scene.radiusPx = radiusPx;
-    scene.background = RadarPalette::windowBg;
-    scene.radiusMiles = radiusMiles;
-    scene.effectiveCenter = LocationPoint{0, 0, QStringLiteral("centre")};
+    RadarScene scene = baseScene();
     scene.showCompactTags = true;
     return scene;
-}
-
-QImage render(const RadarScene &scene, ScopeFrameStats *stats = nullptr)
-{
-    QImage image(scene.canvasSize.toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    QPainter painter(&image);
-    RadarScopeCanvas canvas;
-    canvas.drawRadarCanvas(painter, scene);
-    painter.end();
-    if (stats)
-        *stats = canvas.lastFrameStats();
-    return image;
 }
 
 // The colour closest to `target` within 2 pixels of `at`.
@@ -108,7 +70,7 @@ void tst_ScopeAlerts::offScopeMarker()
     QFETCH(double, east);
     QFETCH(double, north);
     QFETCH(bool, marked);
-    RadarScene scene = baseScene();
+    RadarScene scene = alertScene();
     const PositionedAircraft followed = aircraft(u"F1"_qs, east, north);
     scene.followedAircraftID = followed.id();
     scene.followedAircraft = SmoothedAircraft{followed.aircraft};
@@ -160,7 +122,7 @@ void tst_ScopeAlerts::alertTagsAreAlwaysShown()
     QFETCH(bool, watched);
     QFETCH(bool, emergency);
     QFETCH(int, alertTags);
-    RadarScene scene = baseScene();
+    RadarScene scene = alertScene();
     // A tight cluster: ordinary tags collide and stop at the cap.
     for (int i = 0; i < count; ++i) {
         PositionedAircraft entry = aircraft(QString::number(i), 0.3 * (i % 8), 0.3 * (i / 8) + 1);
@@ -200,7 +162,7 @@ void tst_ScopeAlerts::ringsInTheirColours()
     QFETCH(QString, emergency);
     QFETCH(QColor, colour);
     QFETCH(double, radius);
-    RadarScene scene = baseScene();
+    RadarScene scene = alertScene();
     scene.showCompactTags = false;
     PositionedAircraft entry = aircraft(u"R1"_qs, 0, 0);
     entry.watched = watched;

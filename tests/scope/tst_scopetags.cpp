@@ -1,5 +1,6 @@
 #include "RadarPalette.h"
 #include "RadarScopeCanvas.h"
+#include "ScopeCanvasScenes.h"
 #include "ScopeTagLayout.h"
 
 #include <QImage>
@@ -10,50 +11,17 @@
 
 namespace {
 
-constexpr double milesPerDegree = 69.0934;
-
-PositionedAircraft aircraft(const QString &id, double eastMiles, double northMiles)
-{
-    PositionedAircraft entry;
-    AircraftState &a = entry.aircraft;
-    a.editTexts().id = id;
-    a.renderLat = northMiles / milesPerDegree;
-    a.renderLon = eastMiles / milesPerDegree;
-    a.renderTrackDeg = 30;
-    a.renderAltFt = 12000;
-    a.renderSpeedKts = 300;
-    a.silhouette = AircraftSilhouette::narrowbody;
-    a.editTexts().typeCode = QStringLiteral("A320");
-    a.editTexts().callsign = QStringLiteral("TST") + id;
-    entry.distanceFromCenterMiles = std::hypot(eastMiles, northMiles);
-    return entry;
-}
-
 RadarScene tagScene()
 {
-    RadarScene scene;
+    RadarScene scene = baseScene();
     scene.canvasSize = QSizeF(500, 500);
     scene.centerPt = QPointF(250, 250);
     scene.radiusPx = 220;
-    scene.background = RadarPalette::windowBg;
-    scene.radiusMiles = 20;
-    scene.effectiveCenter = LocationPoint{0, 0, QStringLiteral("centre")};
     scene.showCompactTags = true;
-    scene.visible = {aircraft(QStringLiteral("A"), -8, 6), aircraft(QStringLiteral("B"), 5, -7),
-                     aircraft(QStringLiteral("C"), 2, 9)};
+    scene.visible = {aircraft(QStringLiteral("A"), -8, 6, 30),
+                     aircraft(QStringLiteral("B"), 5, -7, 30),
+                     aircraft(QStringLiteral("C"), 2, 9, 30)};
     return scene;
-}
-
-QImage render(RadarScopeCanvas &canvas, const RadarScene &scene, double dpr)
-{
-    QImage image(int(std::ceil(scene.canvasSize.width() * dpr)),
-                 int(std::ceil(scene.canvasSize.height() * dpr)),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::black);
-    QPainter painter(&image);
-    canvas.drawRadarCanvas(painter, scene);
-    return image;
 }
 
 AircraftState &at(RadarScene &scene, int i)

@@ -71,19 +71,44 @@ inline RadarScene baseScene(double radiusMiles = 20)
     return scene;
 }
 
-inline QImage render(RadarScopeCanvas &canvas, const RadarScene &scene)
+// Draws `scene` on black at `dpr` device pixels per logical pixel.
+inline QImage render(RadarScopeCanvas &canvas, const RadarScene &scene, double dpr = 1)
 {
-    QImage image(scene.canvasSize.toSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage image(int(std::ceil(scene.canvasSize.width() * dpr)),
+                 int(std::ceil(scene.canvasSize.height() * dpr)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
     image.fill(Qt::black);
     QPainter painter(&image);
     canvas.drawRadarCanvas(painter, scene);
     return image;
 }
 
-inline QImage render(const RadarScene &scene)
+// Draws `scene` on a fresh canvas; `stats`, when given, receives the frame's counts.
+inline QImage render(const RadarScene &scene, ScopeFrameStats *stats = nullptr)
 {
     RadarScopeCanvas canvas;
-    return render(canvas, scene);
+    QImage image = render(canvas, scene);
+    if (stats)
+        *stats = canvas.lastFrameStats();
+    return image;
+}
+
+// The bay scene of the backdrop tests: a 640 x 480 canvas 40 miles across,
+// the map shown or not, no airports.
+inline RadarScene bayScene(bool showMap)
+{
+    RadarScene s;
+    s.canvasSize = QSizeF(640, 480);
+    const ScopeGeometry geometry = ScopeGeometry::forSize(s.canvasSize);
+    s.centerPt = geometry.centerPt;
+    s.radiusPx = geometry.radiusPx;
+    s.background = RadarPalette::windowBg;
+    s.radiusMiles = 40;
+    s.effectiveCenter = LocationPoint{37.62, -122.37, QString()};
+    s.showAirports = false;
+    s.showMap = showMap;
+    return s;
 }
 
 // Pixel at a given distance from the centre along a screen direction (0 = up, clockwise).
