@@ -146,4 +146,21 @@ inline std::optional<FaultPlan> faultPlan(const QString &endpoints, FaultKind ki
     return plan;
 }
 
+// Loads the airport table (it loads synchronously on first use) and runs one
+// healthy poll, whatever it gives: the first requests of a process pay for
+// one-time set-up (network plugins, tables, parsers) that a slow machine could
+// otherwise charge to a row's short time-outs. Call from initTestCase. False
+// when the table is empty or the simulator does not start.
+inline bool warmUp()
+{
+    if (TestAirports::bundled().allAirports().isEmpty())
+        return false;
+    Rig rig;
+    if (!rig.serve({}))
+        return false;
+    rig.makeViewModel(true);
+    (void)QTest::qWaitFor([&rig] { return !rig.vm->isPolling(); }, 20000);
+    return true;
+}
+
 } // namespace FeedFaultRig

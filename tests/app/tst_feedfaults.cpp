@@ -69,18 +69,7 @@ private Q_SLOTS:
 
 void tst_FeedFaults::initTestCase()
 {
-    // The airport table loads synchronously on first use; loading it here
-    // keeps that pause out of the first poll, whose short time-outs run on
-    // the main thread's timers.
-    QVERIFY(!TestAirports::bundled().allAirports().isEmpty());
-
-    // One healthy poll first, whatever it gives: the first requests of a
-    // process pay for one-time set-up (network plugins, tables, parsers) that
-    // a slow machine could otherwise charge to a row's short time-outs.
-    Rig warmUp;
-    QVERIFY(warmUp.serve({}));
-    warmUp.makeViewModel(true);
-    (void)QTest::qWaitFor([&warmUp] { return !warmUp.vm->isPolling(); }, 20000);
+    QVERIFY(warmUp());
 }
 
 void tst_FeedFaults::liveSourceFault_data()

@@ -178,12 +178,7 @@ void tst_HostileFeeds::initTestCase()
 {
     if (!QFile::exists(QStringLiteral("/proc/self/status")))
         QSKIP("needs /proc/self/status");
-    QVERIFY(!TestAirports::bundled().allAirports().isEmpty());
-    // One healthy poll first: one-time set-up stays out of the rows.
-    Rig warmUp;
-    QVERIFY(warmUp.serve({}));
-    warmUp.makeViewModel(true);
-    (void)QTest::qWaitFor([&warmUp] { return !warmUp.vm->isPolling(); }, 20000);
+    QVERIFY(warmUp());
 }
 
 void tst_HostileFeeds::liveAnswers_data()
