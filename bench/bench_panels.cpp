@@ -13,6 +13,7 @@
 // prerendered; it must fit in 16.7 ms.
 
 #include "AirportDatabase.h"
+#include "BenchClock.h"
 #include "BenchTraffic.h"
 #include "FollowedAircraftCard.h"
 #include "RadarViewModel.h"
@@ -85,12 +86,6 @@ Fixture &fixture()
     if (!sharedFixture)
         sharedFixture = std::make_unique<Fixture>();
     return *sharedFixture;
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
 }
 
 // The rows the list shows, each cut out of one paint of the list, with where

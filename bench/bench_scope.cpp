@@ -5,6 +5,7 @@
 // Arguments of the frame rows: aircraft count, device pixel ratio (1 or 2),
 // and whether the tag texts change every frame (live altitudes and speeds,
 // as in flight) or stay as they are (every tag image comes from its cache).
+#include "BenchClock.h"
 #include "RadarPalette.h"
 #include "RadarScopeCanvas.h"
 
@@ -167,9 +168,7 @@ double floorMilliseconds(const QList<QPointF> &positions, QImage &target, int re
         for (const QPointF &p : positions)
             painter.drawImage(QPointF(std::round(p.x()) - 16, std::round(p.y()) - 16), glyph);
     }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-               .count() /
-           repeats;
+    return millisecondsSince(start) / repeats;
 }
 
 void BM_ScopeFrame(benchmark::State &state)
@@ -222,9 +221,7 @@ void BM_ScopeFrameRatio(benchmark::State &state)
             QPainter painter(&target);
             canvas.drawRadarCanvas(painter, fixture.scene);
         }
-        frameTotal +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
+        frameTotal += millisecondsSince(start);
         floorTotal += floorMilliseconds(fixture.positions, target, 1);
     }
     const double n = double(state.iterations());
@@ -267,9 +264,7 @@ void BM_ScopeLockedFrameRatio(benchmark::State &state)
             QPainter painter(&target);
             canvas.drawRadarCanvas(painter, scene);
         }
-        frameTotal +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
+        frameTotal += millisecondsSince(start);
         floorTotal += floorMilliseconds(fixture.positions, target, 1);
     }
     const double n = double(state.iterations());
@@ -302,9 +297,7 @@ void BM_GlyphCompositing(benchmark::State &state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         drawAll();
-        glyphTotal +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
+        glyphTotal += millisecondsSince(start);
         floorTotal += floorMilliseconds(fixture.positions, target, 1);
     }
     const double n = double(state.iterations());
@@ -337,14 +330,10 @@ void BM_ScopeMapOnly(benchmark::State &state)
             QPainter painter(&target);
             canvas.drawRadarCanvas(painter, fixture.scene);
         }
-        mapTotal +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
+        mapTotal += millisecondsSince(start);
         start = std::chrono::steady_clock::now();
         target.fill(RadarPalette::windowBg);
-        clearTotal +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
+        clearTotal += millisecondsSince(start);
         benchmark::DoNotOptimize(target.constBits());
     }
     const double n = double(state.iterations());
