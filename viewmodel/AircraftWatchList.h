@@ -4,16 +4,18 @@
 
 #include <QHash>
 #include <QString>
-#include <array>
+#include <memory>
 
 struct AircraftState;
+struct AircraftTexts;
 
 // The watch list of the command line (`--watch PATTERNS`, whole-field
 // patterns), with a memo per aircraft id so that a frame asks the patterns
 // only about aircraft whose texts changed since they were last asked about.
 //
-// The memo keeps shared copies of the texts it answered for, so an unchanged
-// text is recognised by its data pointer without comparing characters. It
+// The memo keeps the aircraft's texts block it answered for; a block is never
+// changed while shared, so unchanged texts are recognised by the block alone,
+// without reading a character. It
 // holds at most about twice the aircraft asked about in one frame (plus 64):
 // `endFrame` drops the entries of aircraft no longer asked about.
 class AircraftWatchList
@@ -36,17 +38,12 @@ public:
     qsizetype memoSize() const { return m_memo.size(); }
 
 private:
-    static constexpr std::size_t fieldCount = 6;
-    using Fields = std::array<QString, fieldCount>;
-
     struct Memo
     {
-        Fields fields;
+        std::shared_ptr<const AircraftTexts> texts; // the block the answer was read from
         quint64 frame = 0;
         bool watched = false;
     };
-
-    static bool sameFields(Fields &remembered, const AircraftState &aircraft);
 
     AircraftMatcher m_matcher;
     QHash<QString, Memo> m_memo;
