@@ -85,7 +85,7 @@ void ScopeTagLayout::reset(QPointF centerPt, double radiusPx, QRectF canvasBound
     m_tagBoxes.clear();
     m_tagCount = 0;
     m_aircraft.clear();
-    m_aircraftHash.clear();
+    m_idKeys.clear();
     m_indexValid = false;
     // The grid covers the disc (plus the canvas when given); boxes outside go to the edge cells.
     QRectF bounds(centerPt.x() - radiusPx - 16, centerPt.y() - radiusPx - 16, 2 * radiusPx + 32,
@@ -125,11 +125,18 @@ int ScopeTagLayout::rowOf(double y) const
     return cellIndex(y, m_gridBounds.top(), cellSize, m_rows);
 }
 
+void ScopeTagLayout::addAircraft(int key, QPointF aircraftPt)
+{
+    m_aircraft.push_back({aircraftPt.x(), aircraftPt.y(), key});
+    m_indexValid = false;
+}
+
 void ScopeTagLayout::addAircraft(const QString &id, QPointF aircraftPt)
 {
-    m_aircraft.push_back({id, aircraftPt.x(), aircraftPt.y()});
-    m_aircraftHash.push_back(idHash(id));
-    m_indexValid = false;
+    auto found = m_idKeys.constFind(id);
+    if (found == m_idKeys.cend())
+        found = m_idKeys.insert(id, int(m_idKeys.size()));
+    addAircraft(found.value(), aircraftPt);
 }
 
 void ScopeTagLayout::buildIndex() const
@@ -148,8 +155,7 @@ void ScopeTagLayout::buildIndex() const
         m_cellStart[c] += m_cellStart[c - 1]; // now the end of each cell
     m_cellItems.resize(m_aircraft.size());
     for (size_t i = m_aircraft.size(); i-- > 0;)
-        m_cellItems[size_t(--m_cellStart[size_t(m_cellOf[i])])] = // back to its start
-            {m_aircraft[i].x, m_aircraft[i].y, m_aircraftHash[i], int(i)};
+        m_cellItems[size_t(--m_cellStart[size_t(m_cellOf[i])])] = m_aircraft[i]; // at its start
     m_indexValid = true;
 }
 
@@ -158,7 +164,7 @@ void ScopeTagLayout::reserveFollowedTag(const QRectF &tagRect)
     m_tagBoxes.push_back(tagRect.adjusted(-4, -3, 4, 3));
 }
 
-bool ScopeTagLayout::blockedByAircraft(const QString &id, quint32 hash, const QRectF &rect) const
+bool ScopeTagLayout::blockedByAircraft(int key, const QRectF &rect) const
 {
     if (!m_indexValid)
         buildIndex();
@@ -172,27 +178,26 @@ bool ScopeTagLayout::blockedByAircraft(const QString &id, quint32 hash, const QR
         const int begin = m_cellStart[first + size_t(c0)];
         const int end = m_cellStart[first + size_t(c1) + 1];
         for (int k = begin; k < end; ++k) {
-            const CellEntry &other = m_cellItems[size_t(k)];
+            const AircraftBox &other = m_cellItems[size_t(k)];
             if (overlaps(other.x - boxHalf, other.y - boxHalf, other.x + boxHalf, other.y + boxHalf,
                          rect) &&
-                (other.hash != hash || m_aircraft[size_t(other.index)].id != id))
+                other.key != key)
                 return true;
         }
     }
     return false;
 }
 
-bool ScopeTagLayout::certainlyBlocked(const QString &id, QPointF aircraftPt) const
+bool ScopeTagLayout::certainlyBlocked(int key, QPointF aircraftPt) const
 {
     // Every tag rectangle contains the narrowest one on its side.
     constexpr double narrowest = 12;
     const QRectF right(aircraftPt.x() + 11, aircraftPt.y() - 12, narrowest, tagHeight);
     const QRectF left(aircraftPt.x() - 11 - narrowest, aircraftPt.y() - 12, narrowest, tagHeight);
-    const quint32 hash = idHash(id);
-    return blockedByAircraft(id, hash, right) && blockedByAircraft(id, hash, left);
+    return blockedByAircraft(key, right) && blockedByAircraft(key, left);
 }
 
-bool ScopeTagLayout::certainlyDropped(const QString &id, QPointF aircraftPt) const
+bool ScopeTagLayout::certainlyDropped(int key, QPointF aircraftPt) const
 {
     if (isFull())
         return true;
@@ -200,7 +205,6 @@ bool ScopeTagLayout::certainlyDropped(const QString &id, QPointF aircraftPt) con
     // drops that one (a corner too close to the rim, a tag already there,
     // another aircraft) drops every tag on that side.
     constexpr double narrowest = 12;
-    const quint32 hash = idHash(id);
     const auto dropped = [&](const QRectF &rect) {
         if (!cornersInside(rect))
             return true;
@@ -209,7 +213,7 @@ bool ScopeTagLayout::certainlyDropped(const QString &id, QPointF aircraftPt) con
             if (overlaps(taken.left(), taken.top(), taken.right(), taken.bottom(), grown))
                 return true;
         }
-        return blockedByAircraft(id, hash, rect);
+        return blockedByAircraft(key, rect);
     };
     return dropped(QRectF(aircraftPt.x() + 11, aircraftPt.y() - 12, narrowest, tagHeight)) &&
            dropped(
@@ -226,7 +230,7 @@ bool ScopeTagLayout::cornersInside(const QRectF &rect) const
                                                 rect.bottom(), m_center) <= limit * limit;
 }
 
-bool ScopeTagLayout::admit(const QString &id, const QRectF &tagRect)
+bool ScopeTagLayout::admit(int key, const QRectF &tagRect)
 {
     if (isFull())
         return false;
@@ -237,7 +241,7 @@ bool ScopeTagLayout::admit(const QString &id, const QRectF &tagRect)
         if (overlaps(taken.left(), taken.top(), taken.right(), taken.bottom(), grown))
             return false;
     }
-    if (blockedByAircraft(id, idHash(id), tagRect))
+    if (blockedByAircraft(key, tagRect))
         return false;
     m_tagBoxes.push_back(grown);
     ++m_tagCount;

@@ -3,7 +3,7 @@
 #include "SmoothedAircraft.h"
 #include "SpeedUnit.h"
 
-#include <QHashFunctions>
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -49,13 +49,19 @@ public:
     void reset(QPointF centerPt, double radiusPx, QRectF canvasBounds = {});
 
     // The 16 x 16 box every visible aircraft occupies, added before any tag.
+    // `key` names the aircraft (0 or more, e.g. its index in the frame's
+    // list): a box never blocks a tag asked for with its own key.
+    void addAircraft(int key, QPointF aircraftPt);
+    // The same keyed by id: boxes added with the same id share a key. One
+    // frame uses either ids or keys.
     void addAircraft(const QString &id, QPointF aircraftPt);
     // The followed aircraft's tag reserves its place (grown by 4 and 3) up front.
     void reserveFollowedTag(const QRectF &tagRect);
 
     // Whether an ordinary aircraft's tag may be drawn; if so it takes its place
     // and counts towards the cap of 14.
-    bool admit(const QString &id, const QRectF &tagRect);
+    bool admit(int key, const QRectF &tagRect);
+    bool admit(const QString &id, const QRectF &tagRect) { return admit(keyOf(id), tagRect); }
 
     // Cheap pre-check: once 14 tags are placed every further tag is dropped.
     bool isFull() const { return m_tagCount >= maxTags; }
@@ -63,18 +69,30 @@ public:
     // Cheap pre-check before the texts are built: true when a tag of any width
     // on either side of the aircraft would be blocked by another aircraft (the
     // narrowest tag, 12 wide, is already blocked on both sides).
-    bool certainlyBlocked(const QString &id, QPointF aircraftPt) const;
+    bool certainlyBlocked(int key, QPointF aircraftPt) const;
+    bool certainlyBlocked(const QString &id, QPointF aircraftPt) const
+    {
+        return certainlyBlocked(keyOf(id), aircraftPt);
+    }
     // The same for every test of admit(): true when no tag of any width on
     // either side of the aircraft would be admitted now.
-    bool certainlyDropped(const QString &id, QPointF aircraftPt) const;
+    bool certainlyDropped(int key, QPointF aircraftPt) const;
+    bool certainlyDropped(const QString &id, QPointF aircraftPt) const
+    {
+        return certainlyDropped(keyOf(id), aircraftPt);
+    }
     int tagCount() const { return m_tagCount; }
 
 private:
-    bool blockedByAircraft(const QString &id, quint32 hash, const QRectF &rect) const;
+    // The key of the boxes added with this id; one no box has when there are none.
+    int keyOf(const QString &id) const { return m_idKeys.value(id, noKey); }
+    bool blockedByAircraft(int key, const QRectF &rect) const;
     bool cornersInside(const QRectF &rect) const;
     void buildIndex() const;
     int columnOf(double x) const;
     int rowOf(double y) const;
+
+    static constexpr int noKey = -1;
 
     QPointF m_center;
     double m_radius = 0;
@@ -86,25 +104,15 @@ private:
     // The index is built on the first query after aircraft were added.
     struct AircraftBox
     {
-        QString id;
         double x = 0; // centre
         double y = 0;
+        int key = 0;
     };
-    // qHash of an id (its low 32 bits): two boxes whose hashes differ have
-    // different ids, so the texts are compared only when the hashes agree.
-    static quint32 idHash(const QString &id) { return quint32(qHash(id)); }
     std::vector<AircraftBox> m_aircraft;
-    std::vector<quint32> m_aircraftHash; // idHash per aircraft
-    struct CellEntry
-    {
-        double x = 0; // centre
-        double y = 0;
-        quint32 hash = 0; // idHash of the aircraft's id
-        int index = 0;    // into m_aircraft
-    };
-    mutable std::vector<int> m_cellStart;       // per cell, into m_cellItems; one extra at the end
-    mutable std::vector<CellEntry> m_cellItems; // grouped by cell
-    mutable std::vector<int> m_cellOf;          // per aircraft
+    QHash<QString, int> m_idKeys;         // for boxes added by id
+    mutable std::vector<int> m_cellStart; // per cell, into m_cellItems; one extra at the end
+    mutable std::vector<AircraftBox> m_cellItems; // grouped by cell
+    mutable std::vector<int> m_cellOf;            // per aircraft
     mutable bool m_indexValid = false;
     QRectF m_gridBounds;
     int m_columns = 0;

@@ -86,14 +86,29 @@ void AircraftLayer::render(QPainter &painter, const ScopeScene &scene)
     const size_t count = size_t(visible.size());
     m_points.resize(count);
     m_ranks.assign(count, 0);
+    m_flags.assign(count, 0);
     m_alertSlots.assign(count, -1);
     int alertTags = 0;
     bool anyRanked = false;
+    // Each aircraft's texts (its id, emergency) are a block of their own, and the
+    // id's characters another: ask for them a few aircraft ahead.
+    const bool comparesIDs = followedID || hoveredID;
     for (size_t i = 0; i < count; ++i) {
-        const AircraftState &a = visible[qsizetype(i)].aircraft;
+        if (i + prefetchTexts < count) {
+            const AircraftTexts *ahead = visible[qsizetype(i + prefetchTexts)].aircraft.texts.get();
+            __builtin_prefetch(&ahead->id);
+            __builtin_prefetch(&ahead->emergency);
+        }
+        if (comparesIDs && i + prefetchID < count)
+            __builtin_prefetch(visible[qsizetype(i + prefetchID)].aircraft.id().constData());
+        const PositionedAircraft &entry = visible[qsizetype(i)];
+        const AircraftState &a = entry.aircraft;
         const QPointF p = projection.project(a.renderLat, a.renderLon);
         m_points[i] = p;
-        m_tags.addAircraft(a.id(), p);
+        m_tags.addAircraft(int(i), p);
+        const bool emergency = !a.texts->emergency.isEmpty();
+        m_flags[i] =
+            quint8((emergency ? Flag::emergency : 0) | (entry.watched ? Flag::watched : 0));
         if (followedID && *followedID == a.id()) {
             m_ranks[i] = 2;
             anyRanked = true;
@@ -104,7 +119,7 @@ void AircraftLayer::render(QPainter &painter, const ScopeScene &scene)
             m_ranks[i] = 1;
             anyRanked = true;
         }
-        const bool alerting = visible[qsizetype(i)].watched || !a.texts->emergency.isEmpty();
+        const bool alerting = entry.watched || emergency;
         if (alerting && alertTags < maxAlertTags && finite(p)) {
             m_alertSlots[i] = m_tags.reserveAlways(scene, a, p);
             ++alertTags;
@@ -128,9 +143,10 @@ void AircraftLayer::render(QPainter &painter, const ScopeScene &scene)
         const bool followed = m_ranks[size_t(i)] == 2;
         QColor fill;
         double scale = baseScale;
-        if (!a.texts->emergency.isEmpty())
+        const quint8 flags = m_flags[size_t(i)];
+        if (flags & Flag::emergency)
             drawRing(painter, scene, p, Ring::emergency);
-        if (visible[i].watched)
+        if (flags & Flag::watched)
             drawRing(painter, scene, p, Ring::watched);
         if (followed) {
             drawRing(painter, scene, p, Ring::followed);
@@ -152,7 +168,7 @@ void AircraftLayer::render(QPainter &painter, const ScopeScene &scene)
         else if (m_alertSlots[size_t(i)] >= 0)
             m_tags.drawAlways(painter, scene, m_alertSlots[size_t(i)]);
         else if (state.showCompactTags)
-            m_tags.drawOrdinary(painter, scene, a, p);
+            m_tags.drawOrdinary(painter, scene, a, i, p);
     }
     m_tags.end();
 }

@@ -36,6 +36,10 @@ public:
 private:
     void drawRing(QPainter &painter, const ScopeScene &scene, QPointF p, Ring ring);
 
+    // How many aircraft ahead the pre-pass asks for texts and for id characters.
+    static constexpr size_t prefetchTexts = 12;
+    static constexpr size_t prefetchID = 6;
+
     GlyphCache m_glyphs;
     TagLayer m_tags;
     std::array<QImage, 4> m_rings; // by Ring
@@ -43,6 +47,10 @@ private:
     // Reused from frame to frame.
     std::vector<QPointF> m_points;
     std::vector<quint8> m_ranks;
+    // What the drawing pass needs of each aircraft's texts and list entry,
+    // read once in the pre-pass (the texts are a separate block per aircraft).
+    enum Flag : quint8 { emergency = 1, watched = 2 };
+    std::vector<quint8> m_flags;
     std::vector<int> m_alertSlots; // the always-shown tag of each aircraft, or -1
     std::vector<int> m_order;
 };

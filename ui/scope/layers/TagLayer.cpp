@@ -57,15 +57,15 @@ void TagLayer::drawFollowed(QPainter &painter, const ScopeScene &scene)
 }
 
 void TagLayer::drawOrdinary(QPainter &painter, const ScopeScene &scene,
-                            const AircraftState &aircraft, QPointF p)
+                            const AircraftState &aircraft, int key, QPointF p)
 {
-    if (m_layout.certainlyDropped(aircraft.id(), p))
+    if (m_layout.certainlyDropped(key, p))
         return;
     // Placed from the lengths of its texts; built only once admitted.
     const QRectF rect = ScopeTagLayout::tagRect(
         p, ScopeTagLayout::ordinaryTagWidth(aircraft, scene.state.speedUnit), scene.state.centerPt,
         scene.state.radiusPx);
-    if (!m_layout.admit(aircraft.id(), rect))
+    if (!m_layout.admit(key, rect))
         return;
     draw(painter, scene, aircraft.id(), rect, textsFor(aircraft, false, scene.state.speedUnit),
          false);

@@ -27,8 +27,8 @@ class TagLayer
 public:
     // A new frame: no aircraft, no tags.
     void begin(const ScopeScene &scene);
-    // Every aircraft's box, in the order of the list.
-    void addAircraft(const QString &id, QPointF p) { m_layout.addAircraft(id, p); }
+    // Every aircraft's box, in the order of the list; `key` is its index there.
+    void addAircraft(int key, QPointF p) { m_layout.addAircraft(key, p); }
     // The followed aircraft's tag takes its place before any other is considered.
     void reserveFollowed(const ScopeScene &scene, const AircraftState &aircraft, QPointF p);
 
@@ -40,7 +40,7 @@ public:
     int reserveAlways(const ScopeScene &scene, const AircraftState &aircraft, QPointF p);
     void drawAlways(QPainter &painter, const ScopeScene &scene, int slot);
     void drawOrdinary(QPainter &painter, const ScopeScene &scene, const AircraftState &aircraft,
-                      QPointF p);
+                      int key, QPointF p);
 
     // The end of a frame: what was not used for a while is dropped.
     void end();
