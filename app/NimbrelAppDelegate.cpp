@@ -3,6 +3,7 @@
 #include "DesktopNotifier.h"
 #include "FrameStats.h"
 #include "RadarPalette.h"
+#include "RadarScopeArea.h"
 #include "RadarViewModel.h"
 #include "RadarWindowView.h"
 #include "SnapshotSequence.h"
@@ -111,6 +112,8 @@ void NimbrelAppDelegate::applicationDidFinishLaunching()
         m_alertClock = std::make_unique<SteadyMediaClock>();
         m_watchNotifier = std::make_unique<WatchNotifier>(*m_alertNotifier, *m_alertClock);
         content->setWatchNotifier(m_watchNotifier.get());
+        // On screen the scope is drawn a frame ahead, beside the main thread.
+        content->scopeArea()->scopeRegion()->setDrawsAhead(true);
         window->show();
         if (QGuiApplication::platformName() != u"offscreen")
             window->raise();

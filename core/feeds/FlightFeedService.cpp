@@ -170,8 +170,17 @@ FlightFeedService::FlightFeedService(FeedEndpoints endpoints, FeedTimeouts timeo
     // megabytes. The allocator would otherwise raise its threshold for giving
     // such blocks their own mapping after freeing the first one, and keep the
     // later ones in its arenas, where they stay resident after they are freed.
+    // Fixing it also fixes the threshold for shrinking the heap, at 128 KiB
+    // unless set: the frame's lists, freed every frame, would then have the
+    // heap shrunk and grown again each frame, and every shrink stops the
+    // process's other running threads to flush their address translations.
+    // Twice the mapping threshold is where the allocator itself would put it;
+    // what large answers leave is handed back explicitly (malloc_trim).
     static std::once_flag fixedThreshold;
-    std::call_once(fixedThreshold, [] { mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024); });
+    std::call_once(fixedThreshold, [] {
+        mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
+    });
 #endif
     // Ephemeral: no disk cache (none is installed), cookies in memory only for
     // the life of the service, no credentials (authenticationRequired is left

@@ -5,8 +5,11 @@
 #include "ScopeHitTest.h"
 
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QWheelEvent>
+#include <cmath>
+#include <utility>
 
 RadarScopeView::RadarScopeView(RadarViewModel &model, QWidget *parent)
     : QWidget(parent), m_model(model)
@@ -15,16 +18,34 @@ RadarScopeView::RadarScopeView(RadarViewModel &model, QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(200, 200);
     const auto repaint = qOverload<>(&QWidget::update);
-    connect(&model, &RadarViewModel::frameTickChanged, this, repaint);
+    connect(&model, &RadarViewModel::frameTickChanged, this, &RadarScopeView::frameTick);
     connect(&model, &RadarViewModel::hoveredAircraftIDChanged, this, repaint);
     connect(&model, &RadarViewModel::hoveredAirportIDChanged, this, repaint);
-    connect(&model, &RadarViewModel::radiusMilesChanged, this, repaint);
-    connect(&model, &RadarViewModel::showMapChanged, this, repaint);
+    connect(&model, &RadarViewModel::radiusMilesChanged, this, &RadarScopeView::repaintExactly);
+    connect(&model, &RadarViewModel::showMapChanged, this, &RadarScopeView::repaintExactly);
 }
 
 void RadarScopeView::setVisibleAircraft(const QList<PositionedAircraft> &visible)
 {
     m_visible = visible;
+    frameTick();
+}
+
+void RadarScopeView::setDrawsAhead(bool on)
+{
+    m_drawsAhead = on;
+    repaintExactly();
+}
+
+void RadarScopeView::frameTick()
+{
+    m_tickPending = true;
+    update();
+}
+
+void RadarScopeView::repaintExactly()
+{
+    m_exactPending = true;
     update();
 }
 
@@ -72,10 +93,45 @@ RadarScene RadarScopeView::scene(const QList<PositionedAircraft> &visible) const
     return scene;
 }
 
+ScopeFrameRenderer::Target RadarScopeView::target(const QPainter &painter) const
+{
+    ScopeFrameRenderer::Target target;
+    target.dpr = devicePixelRatioF();
+    target.pixels =
+        QSize(int(std::ceil(width() * target.dpr)), int(std::ceil(height() * target.dpr)));
+    target.dpiX = logicalDpiX();
+    target.dpiY = logicalDpiY();
+    // The format of the pixels painted on, so that the picture is copied
+    // onto them, not converted.
+    const QPaintDevice *device =
+        painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    if (device && device->devType() == QInternal::Image) {
+        const QImage::Format format = static_cast<const QImage *>(device)->format();
+        if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied)
+            target.format = format;
+    }
+    return target;
+}
+
 void RadarScopeView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    m_canvas.drawRadarCanvas(painter, scene(currentVisible()));
+    const ScopeFrameRenderer::Target wanted = target(painter);
+    const bool tick = std::exchange(m_tickPending, false);
+    if (m_drawsAhead && !m_exactPending) {
+        const ScopeFrameRenderer::Frame &shown = m_renderer.finish();
+        if (!shown.image.isNull() && shown.target == wanted) {
+            // The drawing thread draws this tick's state while the picture
+            // of the previous one is copied.
+            if (tick)
+                m_renderer.start(scene(currentVisible()), wanted);
+            painter.drawImage(QPointF(0, 0), shown.image);
+            return;
+        }
+    }
+    m_exactPending = false;
+    m_renderer.start(scene(currentVisible()), wanted);
+    painter.drawImage(QPointF(0, 0), m_renderer.finish().image);
 }
 
 void RadarScopeView::mouseMoveEvent(QMouseEvent *event)
