@@ -5,15 +5,24 @@
 // visibleAircraft / floor is what the list costs beyond the positioning it
 // cannot avoid. Copying the 1,500 records is shown beside them: it is a cost
 // of handing out whole records, not part of the floor.
+//
+// BM_VisibleAircraftRatio/aircraft:N (1,500 and 10,000) runs frames as the
+// window does: the engine steps (not timed), the list is built while the
+// views still hold the previous frame's, and the floor runs on the same
+// positions in the same loop; frame_ms, floor_ms and their ratio.
 
 #include "AirportDatabase.h"
+#include "BenchClock.h"
 #include "BenchFloor.h"
 #include "BenchTraffic.h"
 #include "RadarViewModel.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -30,7 +39,7 @@ public:
 
 struct Fixture
 {
-    Fixture()
+    explicit Fixture(int count)
     {
         RadarCLIOptions options;
         options.customLat = centerLat;
@@ -41,7 +50,7 @@ struct Fixture
         for (int k = 0; k < 220; ++k)
             vm->kinematics().ingest(SyntheticTraffic{.centerLat = centerLat,
                                                      .centerLon = centerLon,
-                                                     .count = aircraftCount,
+                                                     .count = count,
                                                      .shiftDeg = 0.001 * k}
                                         .observations(),
                                     100.0);
@@ -53,10 +62,13 @@ struct Fixture
     std::unique_ptr<RadarViewModel> vm;
 };
 
-Fixture &fixture()
+Fixture &fixture(int count = aircraftCount)
 {
-    static Fixture f;
-    return f;
+    static std::map<int, std::unique_ptr<Fixture>> fixtures;
+    std::unique_ptr<Fixture> &f = fixtures[count];
+    if (!f)
+        f = std::make_unique<Fixture>(count);
+    return *f;
 }
 
 void BM_ComputeFloor(benchmark::State &state)
@@ -98,6 +110,44 @@ void BM_VisibleAircraft(benchmark::State &state)
         double(fixture().vm->kinematics().aircraftByID().cbegin()->liveTrail.size());
 }
 BENCHMARK(BM_VisibleAircraft)->Unit(benchmark::kMicrosecond);
+
+void BM_VisibleAircraftRatio(benchmark::State &state)
+{
+    Fixture &f = fixture(int(state.range(0)));
+    RadarViewModel &vm = *f.vm;
+    ComputeFloor floor{.centerLat = centerLat, .centerLon = centerLon};
+    floor.points.resize(size_t(vm.kinematics().aircraftByID().size()));
+    QList<PositionedAircraft> held = vm.visibleAircraft(); // the views' copy of the last frame
+    double now = 100.0;
+    double frameTotal = 0;
+    double floorTotal = 0;
+    for (auto _ : state) {
+        now += 1.0 / 60;
+        vm.kinematics().step(now, 1.0 / 60);
+        size_t i = 0;
+        for (const SmoothedAircraft &a : vm.kinematics().aircraftByID())
+            floor.points[i++] = {a.renderLat, a.renderLon};
+
+        auto start = std::chrono::steady_clock::now();
+        QList<PositionedAircraft> list = vm.visibleAircraft();
+        frameTotal += millisecondsSince(start);
+        held = std::move(list);
+
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(floor.run());
+        floorTotal += millisecondsSince(start);
+    }
+    const double n = double(state.iterations());
+    state.counters["frame_ms"] = frameTotal / n;
+    state.counters["floor_ms"] = floorTotal / n;
+    state.counters["ratio"] = frameTotal / floorTotal;
+    state.counters["visible"] = double(held.size());
+}
+BENCHMARK(BM_VisibleAircraftRatio)
+    ->ArgName("aircraft")
+    ->Arg(aircraftCount)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -8,12 +8,12 @@
 
 #include <QString>
 #include <memory>
+#include <type_traits>
 
-// What a frame shows of a tracked aircraft: the last observed state (obs…)
-// beside the rendered state (render…) that is smoothed per frame, and its
-// texts. A copy is a few measures and one shared pointer, so the views get
-// one per aircraft and frame.
-struct AircraftState
+// The measures of a tracked aircraft: the last observed state (obs…) beside
+// the rendered state (render…) that is smoothed per frame. Plain values only,
+// so a frame's list can copy them as one block.
+struct AircraftMeasures
 {
     double obsLat = 0;
     double obsLon = 0;
@@ -30,6 +30,13 @@ struct AircraftState
     double renderTrackDeg = 0;
     double rotorPhase = 0;
     AircraftSilhouette silhouette = AircraftSilhouette::narrowbody;
+};
+
+// What a frame shows of a tracked aircraft: its measures and its texts. A
+// copy is a few measures and one shared pointer, so the views get one per
+// aircraft and frame.
+struct AircraftState : AircraftMeasures
+{
     // Never null, never written while shared: read through it, write through
     // editTexts().
     std::shared_ptr<const AircraftTexts> texts = AircraftTexts::none();
@@ -47,6 +54,8 @@ struct AircraftState
     // Decimal digits with a comma between groups of three: 1,234,567.
     static QString formatNumber(qint64 value);
 };
+
+static_assert(std::is_trivially_copyable_v<AircraftMeasures>);
 
 // The kinematics engine's record of an aircraft: its state and the live
 // trail, which only the followed aircraft's views draw.

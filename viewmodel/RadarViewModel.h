@@ -12,6 +12,7 @@
 #include "RadarScheduler.h"
 #include "SidebarFilter.h"
 #include "SpeedUnit.h"
+#include "VisibleAircraftList.h"
 
 #include <QFuture>
 #include <QList>
@@ -237,7 +238,8 @@ private:
     quint64 m_frameTick = 0;
 
     RadarKinematicsEngine m_kinematics;
-    mutable AircraftWatchList m_watchList; // a memo, filled by visibleAircraft()
+    mutable AircraftWatchList m_watchList;     // a memo, filled by visibleAircraft()
+    mutable VisibleAircraftList m_visibleList; // what one frame's list leaves for the next
 
     // Polling state.
     std::unique_ptr<RadarTimer> m_frameTimer;
