@@ -140,8 +140,9 @@ BENCHMARK(BM_FillListImage)->Unit(benchmark::kMicrosecond);
 
 // The list painted into an image at `dpr` against its floor; with `live` a
 // frame tick (not timed) comes before each paint, so rows whose looks changed
-// are drawn anew (rendered: rows per paint) and the others come from their
-// images.
+// are drawn anew (rendered: rows per paint; partly: of those, the rows where
+// only the blades or the altitude and speed were drawn) and the others come
+// from their images.
 void listPaintAgainstFloor(benchmark::State &state, double dpr, bool live)
 {
     Fixture &f = fixture();
@@ -153,6 +154,7 @@ void listPaintAgainstFloor(benchmark::State &state, double dpr, bool live)
     double paintTotal = 0;
     double floorTotal = 0;
     double rendered = 0;
+    double partly = 0;
     for (auto _ : state) {
         if (live)
             f.frame();
@@ -163,6 +165,7 @@ void listPaintAgainstFloor(benchmark::State &state, double dpr, bool live)
         }
         paintTotal += millisecondsSince(start);
         rendered += list->lastRenderedRows();
+        partly += list->lastPartlyRenderedRows();
         benchmark::DoNotOptimize(image.constBits());
         start = std::chrono::steady_clock::now();
         {
@@ -177,6 +180,7 @@ void listPaintAgainstFloor(benchmark::State &state, double dpr, bool live)
     state.counters["rows"] = list->rowCount();
     state.counters["painted"] = list->lastPaintedRows();
     state.counters["rendered"] = rendered / n;
+    state.counters["partly"] = partly / n;
     state.counters["paint_us"] = 1000 * paintTotal / n;
     state.counters["floor_us"] = 1000 * floorTotal / n;
     state.counters["ratio"] = paintTotal / floorTotal;

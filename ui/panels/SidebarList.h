@@ -67,6 +67,9 @@ public:
     // ratio or their place within a device pixel changed since they were last
     // painted. The others were copied from their images (see SidebarRowCache).
     int lastRenderedRows() const { return m_rowCache.renderedRows(); }
+    // Of those, the rows where only a helicopter's blades or the altitude and
+    // speed were drawn anew, over the rest of the row's image.
+    int lastPartlyRenderedRows() const { return m_rowCache.partlyRenderedRows(); }
     // Row images kept for the next paint (see SidebarRowCache for the bound).
     qsizetype rowImagesKept() const { return m_rowCache.size(); }
     // Off, every row is drawn in place on every paint; on by default.

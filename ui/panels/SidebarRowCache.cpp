@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -15,6 +16,22 @@ bool isWhole(double v)
     return std::isfinite(v) && v == std::floor(v);
 }
 
+// The device pixel columns of `image` under `band` (the row's left at column 0).
+QRect columnsOf(const QImage &image, const QRectF &band, double rowLeft, double dpr)
+{
+    const int left = std::max(0, int(std::floor((band.left() - rowLeft) * dpr)));
+    const int right = std::min(image.width(), int(std::ceil((band.right() - rowLeft) * dpr)));
+    return QRect(left, 0, std::max(0, right - left), image.height());
+}
+
+// Puts `under` back into `image` at column `x`, pixel for pixel.
+void putBack(QImage &image, const QImage &under, int x)
+{
+    const qsizetype bytes = qsizetype(under.width()) * 4;
+    for (int y = 0; y < under.height(); ++y)
+        std::memcpy(image.scanLine(y) + qsizetype(x) * 4, under.constScanLine(y), size_t(bytes));
+}
+
 } // namespace
 
 void SidebarRowCache::beginPaint()
@@ -22,6 +39,7 @@ void SidebarRowCache::beginPaint()
     ++m_paint;
     m_painted = 0;
     m_rendered = 0;
+    m_partly = 0;
 }
 
 void SidebarRowCache::paintLook(QPainter &painter, const QRectF &rect, const Look &look,
@@ -45,16 +63,17 @@ void SidebarRowCache::paint(QPainter &painter, const QString &id, const QRectF &
 {
     ++m_painted;
     // The image goes where its top-left corner falls on whole device pixels:
-    // the row's own top, or up to three logical units above it (ratios in
-    // quarters). Only a plain scale by the ratio, moved by whole pixels,
-    // qualifies.
+    // the row's own top, or a whole logical unit above it within the gap to
+    // the row above (ratios in halves), so its blit leaves that row's pixels
+    // alone. Other rows (e.g. three in four at ratio 1.25) are drawn in place.
+    // Only a plain scale by the ratio, moved by whole pixels, qualifies.
     const QTransform &device = painter.deviceTransform();
     const double dpr = device.m11();
     std::optional<double> imageTop;
     if (painter.worldTransform().type() == QTransform::TxNone &&
         device.type() <= QTransform::TxScale && dpr >= 1 && device.m22() == dpr &&
         isWhole(device.dx()) && isWhole(device.dy()) && isWhole(rect.left() * dpr)) {
-        for (int above = 0; above < 4 && !imageTop; ++above) {
+        for (int above = 0; above <= int(SidebarRows::rowSpacing) && !imageTop; ++above) {
             if (isWhole((rect.top() - above) * dpr))
                 imageTop = rect.top() - above;
         }
@@ -76,18 +95,17 @@ void SidebarRowCache::paint(QPainter &painter, const QString &id, const QRectF &
     }
     Row &row = m_rows[id];
     row.paintedAt = m_paint;
-    if (row.image.isNull() || row.dpr != dpr || row.size != rect.size() || row.offsetY != offsetY ||
-        row.image.size() != pixels || !(row.look == look)) {
+    const bool placed = !row.image.isNull() && row.dpr == dpr && row.size == rect.size() &&
+                        row.offsetY == offsetY && row.image.size() == pixels;
+    if (!placed || !(row.look == look)) {
         ++m_rendered;
-        if (row.image.size() != pixels)
-            row.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        row.image.setDevicePixelRatio(dpr);
-        row.image.fill(RadarPalette::panelBg);
-        {
-            QPainter p(&row.image);
-            p.setRenderHints(painter.renderHints());
-            p.translate(-rect.left(), -*imageTop);
-            paintLook(p, rect, look, fonts);
+        if (placed && retouch(row, painter, rect, *imageTop, look, fonts)) {
+            ++m_partly;
+        } else {
+            if (row.image.size() != pixels)
+                row.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            row.image.setDevicePixelRatio(dpr);
+            render(row, painter, rect, *imageTop, look, fonts);
         }
         row.look = look;
         row.dpr = dpr;
@@ -95,6 +113,73 @@ void SidebarRowCache::paint(QPainter &painter, const QString &id, const QRectF &
         row.offsetY = offsetY;
     }
     painter.drawImage(QPointF(rect.left(), *imageTop), row.image);
+}
+
+void SidebarRowCache::render(Row &row, QPainter &painter, const QRectF &rect, double imageTop,
+                             const Look &look, const SidebarRowFonts &fonts)
+{
+    row.image.fill(RadarPalette::panelBg);
+    row.trailingWidth = -1;
+    row.rotorUnder = QImage();
+    row.trailingUnder = QImage();
+    QPainter p(&row.image);
+    p.setRenderHints(painter.renderHints());
+    p.translate(-rect.left(), -imageTop);
+    if (const auto *aircraft = std::get_if<AircraftRowLook>(&look)) {
+        const double trailing = SidebarRows::trailingWidth(*aircraft, fonts);
+        if (SidebarRows::partsApart(rect, *aircraft, fonts, trailing)) {
+            // The steady part, then what lies under the bands, then the parts.
+            SidebarRows::paintAircraftRow(p, rect, *aircraft, fonts, SidebarRows::steadyPart);
+            const double dpr = row.image.devicePixelRatio();
+            if (aircraft->silhouette.isHelicopter()) {
+                const QRect columns =
+                    columnsOf(row.image, SidebarRows::rotorBand(rect), rect.left(), dpr);
+                row.rotorUnder = row.image.copy(columns);
+                row.rotorX = columns.left();
+            }
+            const QRect columns =
+                columnsOf(row.image, SidebarRows::trailingBand(rect, trailing), rect.left(), dpr);
+            row.trailingUnder = row.image.copy(columns);
+            row.trailingX = columns.left();
+            row.trailingWidth = trailing;
+            SidebarRows::paintAircraftRow(p, rect, *aircraft, fonts,
+                                          SidebarRows::rotorPart | SidebarRows::trailingPart);
+            return;
+        }
+    }
+    paintLook(p, rect, look, fonts);
+}
+
+bool SidebarRowCache::retouch(Row &row, QPainter &painter, const QRectF &rect, double imageTop,
+                              const Look &look, const SidebarRowFonts &fonts)
+{
+    if (row.trailingWidth < 0)
+        return false;
+    const auto *now = std::get_if<AircraftRowLook>(&look);
+    const auto *before = std::get_if<AircraftRowLook>(&row.look);
+    if (!now || !before || !SidebarRows::sameSteadyLook(*now, *before))
+        return false;
+    const bool rotor = now->rotorPhase != before->rotorPhase && !row.rotorUnder.isNull();
+    const bool trailing =
+        now->altitudeText != before->altitudeText || now->speedText != before->speedText;
+    if (now->rotorPhase != before->rotorPhase && !rotor)
+        return false; // a rotor phase without blades: not a look the builder makes
+    if (trailing && SidebarRows::trailingWidth(*now, fonts) != row.trailingWidth)
+        return false; // the leading texts' room changes
+    quint8 parts = 0;
+    if (rotor) {
+        putBack(row.image, row.rotorUnder, row.rotorX);
+        parts |= SidebarRows::rotorPart;
+    }
+    if (trailing) {
+        putBack(row.image, row.trailingUnder, row.trailingX);
+        parts |= SidebarRows::trailingPart;
+    }
+    QPainter p(&row.image);
+    p.setRenderHints(painter.renderHints());
+    p.translate(-rect.left(), -imageTop);
+    SidebarRows::paintAircraftRow(p, rect, *now, fonts, parts);
+    return true;
 }
 
 void SidebarRowCache::paintDirect(QPainter &painter, const QRectF &rect, const Look &look,

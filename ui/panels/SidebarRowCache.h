@@ -16,9 +16,12 @@ class QPainter;
 //
 // Rows are found by id and reused while their look, the list's width, the
 // device pixel ratio and the row's position within a device pixel stay the
-// same. Bound: after each paint at most the rows painted plus `spareRows`
-// images stay (least recently painted go first), so memory is about
-// (rows in view + spareRows) x width x row height x 4 bytes x ratio squared.
+// same. When only a helicopter's blades or the altitude and speed texts
+// changed (most rows of moving traffic), just those parts are drawn again, over
+// the pixels kept from under them (see SidebarRows::AircraftRowPart). Bound: after each paint at
+// most the rows painted plus `spareRows` images stay (least recently painted go first), so memory
+// is about (rows in view + spareRows) x width x row height x 4 bytes x ratio squared, plus for each
+// aircraft row its two bands (about 40 % of the row).
 class SidebarRowCache
 {
 public:
@@ -40,8 +43,11 @@ public:
     // Drops every image (resize, device pixel ratio, font or palette change).
     void clear();
 
-    // Row images rendered (or rows drawn directly) during the last paint.
+    // Row images rendered (or rows drawn directly) during the last paint, in
+    // whole or only their changed parts; and of those, the rows where only
+    // the parts were drawn.
     int renderedRows() const { return m_rendered; }
+    int partlyRenderedRows() const { return m_partly; }
     qsizetype size() const { return m_rows.size(); }
 
 private:
@@ -56,10 +62,26 @@ private:
         double offsetY = 0; // the row's top below the image's top, in logical units
         QImage image;
         quint64 paintedAt = 0;
+        // Aircraft rows drawn in parts: the pixels under the blades' and the
+        // trailing column's bands (device pixel columns), before those parts.
+        double trailingWidth = -1; // < 0: drawn whole, no bands kept
+        QImage rotorUnder;
+        int rotorX = 0;
+        QImage trailingUnder;
+        int trailingX = 0;
     };
+
+    // Renders the row's image anew; aircraft rows in parts where they can be.
+    void render(Row &row, QPainter &painter, const QRectF &rect, double imageTop, const Look &look,
+                const SidebarRowFonts &fonts);
+    // Draws only the blades and trailing texts of `look` anew when nothing
+    // else of the row changed; false when the row must be rendered whole.
+    bool retouch(Row &row, QPainter &painter, const QRectF &rect, double imageTop, const Look &look,
+                 const SidebarRowFonts &fonts);
 
     QHash<QString, Row> m_rows;
     quint64 m_paint = 0;
     int m_painted = 0;
     int m_rendered = 0;
+    int m_partly = 0;
 };

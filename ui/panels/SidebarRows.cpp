@@ -118,25 +118,110 @@ DividerRowLook dividerLook(double radiusMiles)
     return DividerRowLook{QStringLiteral("Outside ") + PanelText::radiusReadout(radiusMiles)};
 }
 
-void paintAircraftRow(QPainter &painter, const QRectF &rowRect, const AircraftRowLook &look,
-                      const SidebarRowFonts &fonts)
+namespace {
+
+// The icon as AircraftSilhouettes::draw places it, one part only.
+void drawIconPart(QPainter &painter, const AircraftRowLook &look, QPointF center,
+                  AircraftSilhouettes::Part part)
 {
-    const QColor fill = look.followed  ? RadarPalette::withOpacity(RadarPalette::fr24Selected, 0.16)
-                        : look.hovered ? RadarPalette::white(0.06)
-                                       : QColor(Qt::transparent);
-    const QRectF content = paintBackground(painter, rowRect, fill);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.translate(center);
+    painter.rotate(look.trackDeg);
+    painter.scale(iconScale, iconScale);
+    AircraftSilhouettes::drawPlaced(painter, look.silhouette, look.rotorPhase,
+                                    look.followed ? RadarPalette::fr24Selected
+                                                  : RadarPalette::fr24Gold,
+                                    RadarPalette::iconStroke, part);
+    painter.restore();
+}
+
+// The content box inside the paddings, as paintBackground returns it.
+QRectF contentOf(const QRectF &rowRect)
+{
+    return rowRect.adjusted(outerPaddingX, 0, -outerPaddingX, 0)
+        .adjusted(innerPaddingX, paddingY, -innerPaddingX, -paddingY);
+}
+
+} // namespace
+
+double trailingWidth(const AircraftRowLook &look, const SidebarRowFonts &fonts)
+{
+    return std::max(fonts.altitude.metrics.horizontalAdvance(look.altitudeText),
+                    fonts.speed.metrics.horizontalAdvance(look.speedText));
+}
+
+QRectF rotorBand(const QRectF &rowRect)
+{
+    // The blades and hub reach about 7.2 around the icon's centre.
+    const double half = iconSize / 2 - 1;
+    const double x = contentOf(rowRect).left() + iconSize / 2;
+    return QRectF(x - half, rowRect.top(), 2 * half, rowRect.height());
+}
+
+QRectF trailingBand(const QRectF &rowRect, double trailingWidth)
+{
+    const double left = contentOf(rowRect).right() - trailingWidth - itemSpacing;
+    return QRectF(left, rowRect.top(), rowRect.right() - left, rowRect.height());
+}
+
+bool partsApart(const QRectF &rowRect, const AircraftRowLook &look, const SidebarRowFonts &fonts,
+                double trailingWidth)
+{
+    // Leading texts are elided to textWidth, which ends itemSpacing +
+    // minimumGap before the trailing band; room for an ellipsis at least.
+    const QRectF content = contentOf(rowRect);
+    const double textLeft = content.left() + iconSize + itemSpacing;
+    const double textWidth =
+        content.right() - trailingWidth - itemSpacing - minimumGap - itemSpacing - textLeft;
+    constexpr double leastText = 24;
+    if (!(textWidth >= leastText))
+        return false;
+    if (look.emergency.isEmpty())
+        return true;
+    const double pillWidth =
+        fonts.badge.metrics.horizontalAdvance(AircraftEmergency::badgeText(look.emergency)) + 8;
+    return pillWidth + 5 + leastText <= textWidth;
+}
+
+bool sameSteadyLook(const AircraftRowLook &a, const AircraftRowLook &b)
+{
+    return a.silhouette == b.silhouette && a.trackDeg == b.trackDeg && a.followed == b.followed &&
+           a.hovered == b.hovered && a.watched == b.watched && a.emergency == b.emergency &&
+           a.modelName == b.modelName && a.badgeLine == b.badgeLine;
+}
+
+void paintAircraftRow(QPainter &painter, const QRectF &rowRect, const AircraftRowLook &look,
+                      const SidebarRowFonts &fonts, quint8 parts)
+{
+    const bool steady = parts & steadyPart;
+    const QRectF content = contentOf(rowRect);
     const double midY = content.center().y();
-    if (!look.emergency.isEmpty() && !look.followed && !look.hovered)
-        paintBackground(painter, rowRect,
-                        RadarPalette::withOpacity(RadarPalette::emergencyRed, 0.12));
+    if (steady) {
+        const QColor fill = look.followed
+                                ? RadarPalette::withOpacity(RadarPalette::fr24Selected, 0.16)
+                            : look.hovered ? RadarPalette::white(0.06)
+                                           : QColor(Qt::transparent);
+        paintBackground(painter, rowRect, fill);
+        if (!look.emergency.isEmpty() && !look.followed && !look.hovered)
+            paintBackground(painter, rowRect,
+                            RadarPalette::withOpacity(RadarPalette::emergencyRed, 0.12));
+    }
 
     // 1. Icon.
     const QPointF iconCenter(content.left() + iconSize / 2, midY);
-    AircraftSilhouettes::draw(painter, look.silhouette, iconCenter, look.trackDeg, look.rotorPhase,
-                              iconScale,
-                              look.followed ? RadarPalette::fr24Selected : RadarPalette::fr24Gold,
-                              RadarPalette::iconStroke);
-    if (look.watched) {
+    if (parts == wholeRow) {
+        AircraftSilhouettes::draw(
+            painter, look.silhouette, iconCenter, look.trackDeg, look.rotorPhase, iconScale,
+            look.followed ? RadarPalette::fr24Selected : RadarPalette::fr24Gold,
+            RadarPalette::iconStroke);
+    } else {
+        if (steady)
+            drawIconPart(painter, look, iconCenter, AircraftSilhouettes::Part::airframe);
+        if ((parts & rotorPart) && look.silhouette.isHelicopter())
+            drawIconPart(painter, look, iconCenter, AircraftSilhouettes::Part::rotor);
+    }
+    if (steady && look.watched) {
         painter.setPen(QPen(RadarPalette::watchViolet, 1.25));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(iconCenter, iconSize / 2 + 1.5, iconSize / 2 + 1.5);
@@ -146,11 +231,14 @@ void paintAircraftRow(QPainter &painter, const QRectF &rowRect, const AircraftRo
     const double altitudeWidth = fonts.altitude.metrics.horizontalAdvance(look.altitudeText);
     const double speedWidth = fonts.speed.metrics.horizontalAdvance(look.speedText);
     const double trailingWidth = std::max(altitudeWidth, speedWidth);
-    drawStacked(
-        painter, midY,
-        {fonts.altitude, RadarPalette::textPrimary, content.right() - altitudeWidth,
-         look.altitudeText},
-        {fonts.speed, RadarPalette::textSecond, content.right() - speedWidth, look.speedText});
+    if (parts & trailingPart)
+        drawStacked(
+            painter, midY,
+            {fonts.altitude, RadarPalette::textPrimary, content.right() - altitudeWidth,
+             look.altitudeText},
+            {fonts.speed, RadarPalette::textSecond, content.right() - speedWidth, look.speedText});
+    if (!steady)
+        return;
 
     // 2. Model and badge, leading-aligned, up to the minimum gap.
     const double textLeft = content.left() + iconSize + itemSpacing;

@@ -107,8 +107,33 @@ AircraftRowLook aircraftLook(const PositionedAircraft &entry, SpeedUnit speedUni
 AirportRowLook airportLook(const NearbyAirport &airport, bool hovered);
 DividerRowLook dividerLook(double radiusMiles);
 
+// The parts of an aircraft row that change often, each in a band of the row
+// where nothing but the row's background lies under it: the helicopter's
+// blades (turning every frame) and the trailing altitude and speed. Drawing
+// the steady part first and these afterwards leaves the same pixels as
+// drawing the whole row, as long as `partsApart` holds for the row.
+enum AircraftRowPart : quint8 {
+    steadyPart = 1,
+    rotorPart = 2,
+    trailingPart = 4,
+    wholeRow = steadyPart | rotorPart | trailingPart,
+};
+
 void paintAircraftRow(QPainter &painter, const QRectF &rowRect, const AircraftRowLook &look,
-                      const SidebarRowFonts &fonts);
+                      const SidebarRowFonts &fonts, quint8 parts = wholeRow);
+// The width of the trailing column (the wider of altitude and speed); the
+// steady part's layout depends on it.
+double trailingWidth(const AircraftRowLook &look, const SidebarRowFonts &fonts);
+// The full-height bands, in the row's coordinates, that hold the blades and
+// the trailing column (of `trailingWidth`).
+QRectF rotorBand(const QRectF &rowRect);
+QRectF trailingBand(const QRectF &rowRect, double trailingWidth);
+// True when the bands hold nothing of the steady part but the background:
+// the leading texts (and an emergency's pill) end well before the trailing band.
+bool partsApart(const QRectF &rowRect, const AircraftRowLook &look, const SidebarRowFonts &fonts,
+                double trailingWidth);
+// Equal looks apart from the parts that change often (blades, altitude, speed).
+bool sameSteadyLook(const AircraftRowLook &a, const AircraftRowLook &b);
 void paintAirportRow(QPainter &painter, const QRectF &rowRect, const AirportRowLook &look,
                      const SidebarRowFonts &fonts);
 void paintOutsideDivider(QPainter &painter, const QRectF &rowRect, const DividerRowLook &look,
