@@ -67,6 +67,12 @@ void tst_ScopeTagKeys::keysDecideAsIDs()
         QCOMPARE(byKey.certainlyBlocked(i, points[i]), byID.certainlyBlocked(id, points[i]));
         const bool certain = byKey.certainlyDropped(i, points[i]);
         QVERIFY2(certain == byID.certainlyDropped(id, points[i]), qPrintable(where));
+        // Certainly dropped means: the narrowest tag is dropped on both sides.
+        const QPointF &p = points[i];
+        ScopeTagLayout trial = byKey;
+        QVERIFY2(certain == (!trial.admit(i, QRectF(p.x() + 11, p.y() - 12, 12, 24)) &&
+                             !trial.admit(i, QRectF(p.x() - 11 - 12, p.y() - 12, 12, 24))),
+                 qPrintable(where));
         dropped += certain;
         const double width = 30 + (i % 5) * 17;
         const QRectF rect = ScopeTagLayout::tagRect(points[i], width, center, radius);

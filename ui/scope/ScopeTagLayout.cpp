@@ -93,11 +93,6 @@ void ScopeTagLayout::reset(QPointF centerPt, double radiusPx, QRectF canvasBound
     if (canvasBounds.isValid())
         bounds = bounds.united(canvasBounds);
     m_gridBounds = bounds;
-    const auto cells = [](double extent) {
-        return std::isfinite(extent) ? std::clamp(int(std::ceil(extent / cellSize)), 1, 512) : 1;
-    };
-    m_columns = cells(bounds.width());
-    m_rows = cells(bounds.height());
 }
 
 namespace {
@@ -115,19 +110,19 @@ bool overlaps(double l1, double t1, double r1, double b1, const QRectF &rect)
 }
 } // namespace
 
-int ScopeTagLayout::columnOf(double x) const
+inline int ScopeTagLayout::columnOf(double x) const
 {
-    return cellIndex(x, m_gridBounds.left(), cellSize, m_columns);
+    return cellIndex(x, m_gridBounds.left(), m_cellSize, m_columns);
 }
 
-int ScopeTagLayout::rowOf(double y) const
+inline int ScopeTagLayout::rowOf(double y) const
 {
-    return cellIndex(y, m_gridBounds.top(), cellSize, m_rows);
+    return cellIndex(y, m_gridBounds.top(), m_cellSize, m_rows);
 }
 
 void ScopeTagLayout::addAircraft(int key, QPointF aircraftPt)
 {
-    m_aircraft.push_back({aircraftPt.x(), aircraftPt.y(), key});
+    m_aircraft.push_back({aircraftPt.x(), aircraftPt.y(), key, int(m_aircraft.size())});
     m_indexValid = false;
 }
 
@@ -141,6 +136,22 @@ void ScopeTagLayout::addAircraft(const QString &id, QPointF aircraftPt)
 
 void ScopeTagLayout::buildIndex() const
 {
+    // The more aircraft, the smaller the cells, so that a query looks at
+    // fewer boxes it does not touch (each cell about two boxes at most where
+    // they are spread evenly over the disc); the answers are the same for
+    // any size.
+    const double discArea = 4 * m_radius * m_radius;
+    const double perBox = m_aircraft.empty() || !(discArea > 0)
+                              ? maxCellSize * maxCellSize
+                              : discArea / double(m_aircraft.size());
+    m_cellSize = perBox >= maxCellSize * maxCellSize / 2 ? maxCellSize
+                 : perBox >= 12 * 12 / 2                 ? 12.0
+                                                         : minCellSize;
+    const auto cells = [&](double extent) {
+        return std::isfinite(extent) ? std::clamp(int(std::ceil(extent / m_cellSize)), 1, 512) : 1;
+    };
+    m_columns = cells(m_gridBounds.width());
+    m_rows = cells(m_gridBounds.height());
     // Counting sort of the aircraft by cell; within a cell they keep their order.
     const size_t cellCount = size_t(m_columns) * size_t(m_rows);
     m_cellStart.assign(cellCount + 1, 0);
@@ -157,6 +168,7 @@ void ScopeTagLayout::buildIndex() const
     for (size_t i = m_aircraft.size(); i-- > 0;)
         m_cellItems[size_t(--m_cellStart[size_t(m_cellOf[i])])] = m_aircraft[i]; // at its start
     m_indexValid = true;
+    m_blockedSidesValid = false;
 }
 
 void ScopeTagLayout::reserveFollowedTag(const QRectF &tagRect)
@@ -173,7 +185,7 @@ bool ScopeTagLayout::blockedByAircraft(int key, const QRectF &rect) const
     const int c1 = columnOf(rect.right() + boxHalf);
     const int r0 = rowOf(rect.top() - boxHalf);
     const int r1 = rowOf(rect.bottom() + boxHalf);
-    for (int row = r0; row <= r1; ++row) {
+    const auto blockedInRow = [&](int row) {
         const size_t first = size_t(row) * size_t(m_columns);
         const int begin = m_cellStart[first + size_t(c0)];
         const int end = m_cellStart[first + size_t(c1) + 1];
@@ -184,28 +196,82 @@ bool ScopeTagLayout::blockedByAircraft(int key, const QRectF &rect) const
                 other.key != key)
                 return true;
         }
+        return false;
+    };
+    // The middle rows first: a box there is the likeliest to overlap.
+    const int middle = r0 + (r1 - r0) / 2;
+    for (int row = middle; row >= r0; --row) {
+        if (blockedInRow(row))
+            return true;
+    }
+    for (int row = middle + 1; row <= r1; ++row) {
+        if (blockedInRow(row))
+            return true;
     }
     return false;
 }
 
+namespace {
+// Every tag rectangle contains the narrowest one on its side.
+constexpr double narrowest = 12;
+QRectF narrowestRight(QPointF aircraftPt)
+{
+    return {aircraftPt.x() + 11, aircraftPt.y() - 12, narrowest, ScopeTagLayout::tagHeight};
+}
+QRectF narrowestLeft(QPointF aircraftPt)
+{
+    return {aircraftPt.x() - 11 - narrowest, aircraftPt.y() - 12, narrowest,
+            ScopeTagLayout::tagHeight};
+}
+} // namespace
+
 bool ScopeTagLayout::certainlyBlocked(int key, QPointF aircraftPt) const
 {
-    // Every tag rectangle contains the narrowest one on its side.
-    constexpr double narrowest = 12;
-    const QRectF right(aircraftPt.x() + 11, aircraftPt.y() - 12, narrowest, tagHeight);
-    const QRectF left(aircraftPt.x() - 11 - narrowest, aircraftPt.y() - 12, narrowest, tagHeight);
-    return blockedByAircraft(key, right) && blockedByAircraft(key, left);
+    return blockedByAircraft(key, narrowestRight(aircraftPt)) &&
+           blockedByAircraft(key, narrowestLeft(aircraftPt));
+}
+
+void ScopeTagLayout::findBlockedSides() const
+{
+    // Box by box in the order of the cells, so that neighbouring queries
+    // share the boxes they look at.
+    m_blockedSides.assign(m_aircraft.size(), 0);
+    for (const AircraftBox &box : m_cellItems) {
+        const QPointF p(box.x, box.y);
+        m_blockedSides[size_t(box.index)] =
+            quint8((blockedByAircraft(box.key, narrowestRight(p)) ? blockedRight : 0) |
+                   (blockedByAircraft(box.key, narrowestLeft(p)) ? blockedLeft : 0));
+    }
+    m_blockedSidesValid = true;
 }
 
 bool ScopeTagLayout::certainlyDropped(int key, QPointF aircraftPt) const
 {
     if (isFull())
         return true;
+    if (!m_indexValid)
+        buildIndex();
+    // Which sides other aircraft block, found for every box at once when
+    // there are many and this is the key and point of one of them.
+    quint8 blockedSides = 0;
+    bool sidesKnown = false;
+    if (m_aircraft.size() >= manyBoxes && key >= 0 && size_t(key) < m_aircraft.size()) {
+        const AircraftBox &box = m_aircraft[size_t(key)];
+        if (box.key == key && box.x == aircraftPt.x() && box.y == aircraftPt.y()) {
+            if (!m_blockedSidesValid)
+                findBlockedSides();
+            blockedSides = m_blockedSides[size_t(key)];
+            sidesKnown = true;
+            if (blockedSides == (blockedRight | blockedLeft))
+                return true;
+        }
+    }
     // Every tag rectangle contains the narrowest one on its side, so whatever
     // drops that one (a corner too close to the rim, a tag already there,
     // another aircraft) drops every tag on that side.
-    constexpr double narrowest = 12;
-    const auto dropped = [&](const QRectF &rect) {
+    const auto dropped = [&](const QRectF &rect, quint8 side) {
+        if (sidesKnown && (blockedSides & side))
+            return true;
         if (!cornersInside(rect))
             return true;
         const QRectF grown = rect.adjusted(-3, -2, 3, 2);
@@ -213,11 +279,10 @@ bool ScopeTagLayout::certainlyDropped(int key, QPointF aircraftPt) const
             if (overlaps(taken.left(), taken.top(), taken.right(), taken.bottom(), grown))
                 return true;
         }
-        return blockedByAircraft(key, rect);
+        return !sidesKnown && blockedByAircraft(key, rect);
     };
-    return dropped(QRectF(aircraftPt.x() + 11, aircraftPt.y() - 12, narrowest, tagHeight)) &&
-           dropped(
-               QRectF(aircraftPt.x() - 11 - narrowest, aircraftPt.y() - 12, narrowest, tagHeight));
+    return dropped(narrowestRight(aircraftPt), blockedRight) &&
+           dropped(narrowestLeft(aircraftPt), blockedLeft);
 }
 
 bool ScopeTagLayout::cornersInside(const QRectF &rect) const

@@ -87,6 +87,7 @@ private:
     // The key of the boxes added with this id; one no box has when there are none.
     int keyOf(const QString &id) const { return m_idKeys.value(id, noKey); }
     bool blockedByAircraft(int key, const QRectF &rect) const;
+    void findBlockedSides() const;
     bool cornersInside(const QRectF &rect) const;
     void buildIndex() const;
     int columnOf(double x) const;
@@ -107,6 +108,7 @@ private:
         double x = 0; // centre
         double y = 0;
         int key = 0;
+        int index = 0; // in the order added
     };
     std::vector<AircraftBox> m_aircraft;
     QHash<QString, int> m_idKeys;         // for boxes added by id
@@ -114,9 +116,17 @@ private:
     mutable std::vector<AircraftBox> m_cellItems; // grouped by cell
     mutable std::vector<int> m_cellOf;            // per aircraft
     mutable bool m_indexValid = false;
+    // From this many boxes on, which sides of each box other boxes block (the
+    // narrowest tag there) is found for all of them in one pass.
+    static constexpr size_t manyBoxes = 200;
+    enum Side : quint8 { blockedRight = 1, blockedLeft = 2 };
+    mutable std::vector<quint8> m_blockedSides; // per box, in the order added
+    mutable bool m_blockedSidesValid = false;
     QRectF m_gridBounds;
-    int m_columns = 0;
-    int m_rows = 0;
-    static constexpr double cellSize = 24;
+    mutable double m_cellSize = maxCellSize;
+    mutable int m_columns = 1;
+    mutable int m_rows = 1;
+    static constexpr double maxCellSize = 24;
+    static constexpr double minCellSize = 8;
     static constexpr double boxHalf = 8;
 };
