@@ -233,14 +233,46 @@ bool ScopeTagLayout::certainlyBlocked(int key, QPointF aircraftPt) const
 
 void ScopeTagLayout::findBlockedSides() const
 {
-    // Box by box in the order of the cells, so that neighbouring queries
-    // share the boxes they look at.
+    // Box by box in the order of the cells, so that neighbouring boxes look
+    // at the same cells; each looks once through the cells either side of it
+    // could be blocked from, until both sides are.
     m_blockedSides.assign(m_aircraft.size(), 0);
     for (const AircraftBox &box : m_cellItems) {
         const QPointF p(box.x, box.y);
-        m_blockedSides[size_t(box.index)] =
-            quint8((blockedByAircraft(box.key, narrowestRight(p)) ? blockedRight : 0) |
-                   (blockedByAircraft(box.key, narrowestLeft(p)) ? blockedLeft : 0));
+        const QRectF right = narrowestRight(p);
+        const QRectF left = narrowestLeft(p);
+        const int c0 = columnOf(left.left() - boxHalf);
+        const int c1 = columnOf(right.right() + boxHalf);
+        const int r0 = rowOf(right.top() - boxHalf);
+        const int r1 = rowOf(right.bottom() + boxHalf);
+        quint8 sides = 0;
+        const auto lookInRow = [&](int row) {
+            const size_t first = size_t(row) * size_t(m_columns);
+            const int end = m_cellStart[first + size_t(c1) + 1];
+            for (int k = m_cellStart[first + size_t(c0)]; k < end; ++k) {
+                const AircraftBox &other = m_cellItems[size_t(k)];
+                if (other.key == box.key)
+                    continue;
+                const double l = other.x - boxHalf;
+                const double t = other.y - boxHalf;
+                const double r = other.x + boxHalf;
+                const double b = other.y + boxHalf;
+                if (!(sides & blockedRight) && overlaps(l, t, r, b, right))
+                    sides |= blockedRight;
+                if (!(sides & blockedLeft) && overlaps(l, t, r, b, left))
+                    sides |= blockedLeft;
+                if (sides == (blockedRight | blockedLeft))
+                    return true;
+            }
+            return false;
+        };
+        const int middle = r0 + (r1 - r0) / 2;
+        bool done = false;
+        for (int row = middle; row >= r0 && !done; --row)
+            done = lookInRow(row);
+        for (int row = middle + 1; row <= r1 && !done; ++row)
+            done = lookInRow(row);
+        m_blockedSides[size_t(box.index)] = sides;
     }
     m_blockedSidesValid = true;
 }

@@ -129,10 +129,18 @@ void AircraftLayer::render(QPainter &painter, const ScopeScene &scene)
     // Scale and order: ordinary, then hovered, then followed on top.
     const double baseScale = glyphBaseScale(state.radiusMiles);
     m_order.resize(count);
-    std::iota(m_order.begin(), m_order.end(), 0);
-    if (anyRanked)
-        std::stable_sort(m_order.begin(), m_order.end(),
-                         [&](int x, int y) { return m_ranks[size_t(x)] < m_ranks[size_t(y)]; });
+    if (anyRanked) {
+        // Rank by rank, each in the order of the list.
+        size_t next = 0;
+        for (quint8 rank = 0; rank <= 2; ++rank) {
+            for (size_t i = 0; i < count; ++i) {
+                if (m_ranks[i] == rank)
+                    m_order[next++] = int(i);
+            }
+        }
+    } else {
+        std::iota(m_order.begin(), m_order.end(), 0);
+    }
 
     // Each aircraft with its ring, glyph and tag.
     for (int i : m_order) {
