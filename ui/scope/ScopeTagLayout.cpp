@@ -4,6 +4,7 @@
 #include "RadarProjection.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 ScopeTagLayout::Texts ScopeTagLayout::tagTexts(const AircraftState &aircraft, bool followed,
@@ -54,6 +55,18 @@ qsizetype numberLength(double value, bool grouped)
     }
     return (*rounded < 0 ? 1 : 0) + digits + (grouped ? (digits - 1) / 3 : 0);
 }
+
+// The length of each unit's label, found once (the label is built anew on every call).
+qsizetype labelLength(SpeedUnit unit)
+{
+    static const auto lengths = [] {
+        std::array<qsizetype, SpeedUnit::allCases.size()> result{};
+        for (SpeedUnit each : SpeedUnit::allCases)
+            result[size_t(SpeedUnit::Value(each))] = each.rawValue().size();
+        return result;
+    }();
+    return lengths[size_t(SpeedUnit::Value(unit))];
+}
 } // namespace
 
 double ScopeTagLayout::ordinaryTagWidth(const AircraftState &aircraft, SpeedUnit speedUnit)
@@ -61,7 +74,7 @@ double ScopeTagLayout::ordinaryTagWidth(const AircraftState &aircraft, SpeedUnit
     // Line 1 is the type badge; line 2 "<altitude> ft \u00B7 <speed> <unit>".
     const qsizetype line2 = numberLength(aircraft.renderAltFt, true) + 3 + 3 +
                             numberLength(speedUnit.convert(aircraft.renderSpeedKts), false) + 1 +
-                            speedUnit.rawValue().size();
+                            labelLength(speedUnit);
     return tagWidth(aircraft.texts->typeCode.size(), line2);
 }
 

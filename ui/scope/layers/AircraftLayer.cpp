@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 using namespace ScopeDrawing;
@@ -72,6 +73,16 @@ void AircraftLayer::drawRing(QPainter &painter, const ScopeScene &scene, QPointF
     scene.noteDrawn(QRectF(at, ring.deviceIndependentSize()));
 }
 
+namespace {
+// QString's equality, inline: the same characters (often the same data).
+bool sameID(const QString &x, const QString &y)
+{
+    return x.size() == y.size() &&
+           (x.isEmpty() || x.constData() == y.constData() ||
+            std::memcmp(x.constData(), y.constData(), size_t(x.size()) * sizeof(QChar)) == 0);
+}
+} // namespace
+
 void AircraftLayer::render(QPainter &painter, const ScopeScene &scene)
 {
     const RadarScene &state = scene.state;
@@ -109,13 +120,13 @@ void AircraftLayer::render(QPainter &painter, const ScopeScene &scene)
         const bool emergency = !a.texts->emergency.isEmpty();
         m_flags[i] =
             quint8((emergency ? Flag::emergency : 0) | (entry.watched ? Flag::watched : 0));
-        if (followedID && *followedID == a.id()) {
+        if (followedID && sameID(*followedID, a.id())) {
             m_ranks[i] = 2;
             anyRanked = true;
             m_tags.reserveFollowed(scene, a, p);
             continue;
         }
-        if (hoveredID && *hoveredID == a.id()) {
+        if (hoveredID && sameID(*hoveredID, a.id())) {
             m_ranks[i] = 1;
             anyRanked = true;
         }
