@@ -248,9 +248,19 @@ void ScopeTagLayout::findBlockedSides() const
 {
     // Box by box in the order of the cells, so that neighbouring boxes look
     // at the same cells; each looks once through the cells either side of it
-    // could be blocked from, until both sides are.
+    // could be blocked from, until both sides are. A box found blocking one
+    // side of this one is also asked whether this one blocks its other side
+    // (each answer is the same test as blockedByAircraft's), so that it may
+    // have less or nothing left to look for when its turn comes.
+    const auto boxBlocks = [](const AircraftBox &box, const QRectF &rect) {
+        return overlaps(box.x - boxHalf, box.y - boxHalf, box.x + boxHalf, box.y + boxHalf, rect);
+    };
+    constexpr quint8 both = blockedRight | blockedLeft;
     m_blockedSides.assign(m_aircraft.size(), 0);
     for (const AircraftBox &box : m_cellItems) {
+        quint8 &sides = m_blockedSides[size_t(box.index)];
+        if (sides == both)
+            continue;
         const QPointF p(box.x, box.y);
         const QRectF right = narrowestRight(p);
         const QRectF left = narrowestLeft(p);
@@ -258,7 +268,6 @@ void ScopeTagLayout::findBlockedSides() const
         const int c1 = columnOf(right.right() + boxHalf);
         const int r0 = rowOf(right.top() - boxHalf);
         const int r1 = rowOf(right.bottom() + boxHalf);
-        quint8 sides = 0;
         const auto lookInRow = [&](int row) {
             const size_t first = size_t(row) * size_t(m_columns);
             const int end = m_cellStart[first + size_t(c1) + 1];
@@ -266,15 +275,21 @@ void ScopeTagLayout::findBlockedSides() const
                 const AircraftBox &other = m_cellItems[size_t(k)];
                 if (other.key == box.key)
                     continue;
-                const double l = other.x - boxHalf;
-                const double t = other.y - boxHalf;
-                const double r = other.x + boxHalf;
-                const double b = other.y + boxHalf;
-                if (!(sides & blockedRight) && overlaps(l, t, r, b, right))
+                if (!(sides & blockedRight) && boxBlocks(other, right)) {
                     sides |= blockedRight;
-                if (!(sides & blockedLeft) && overlaps(l, t, r, b, left))
+                    quint8 &otherSides = m_blockedSides[size_t(other.index)];
+                    if (!(otherSides & blockedLeft) &&
+                        boxBlocks(box, narrowestLeft(QPointF(other.x, other.y))))
+                        otherSides |= blockedLeft;
+                }
+                if (!(sides & blockedLeft) && boxBlocks(other, left)) {
                     sides |= blockedLeft;
-                if (sides == (blockedRight | blockedLeft))
+                    quint8 &otherSides = m_blockedSides[size_t(other.index)];
+                    if (!(otherSides & blockedRight) &&
+                        boxBlocks(box, narrowestRight(QPointF(other.x, other.y))))
+                        otherSides |= blockedRight;
+                }
+                if (sides == both)
                     return true;
             }
             return false;
@@ -285,7 +300,6 @@ void ScopeTagLayout::findBlockedSides() const
             done = lookInRow(row);
         for (int row = middle + 1; row <= r1 && !done; ++row)
             done = lookInRow(row);
-        m_blockedSides[size_t(box.index)] = sides;
     }
     m_blockedSidesValid = true;
 }
