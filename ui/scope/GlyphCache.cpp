@@ -3,6 +3,7 @@
 #include "AircraftSilhouettes.h"
 #include "DevicePixels.h"
 #include "GeoMath.h"
+#include "ScopeBlitList.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -102,17 +103,21 @@ void GlyphCache::evict()
     }
 }
 
-QRectF GlyphCache::blit(QPainter &painter, const Entry &entry, QPointF center, double dpr)
+QRectF GlyphCache::blit(QPainter &painter, const Entry &entry, QPointF center, double dpr,
+                        ScopeBlitList *defer)
 {
     // Snap the top-left corner to a device pixel so the blit is a plain copy.
     const QPointF at = DevicePixels::centredCorner(painter, center, entry.side / 2.0, dpr);
-    painter.drawImage(at, entry.image);
+    if (defer)
+        defer->add(at, entry.image);
+    else
+        painter.drawImage(at, entry.image);
     return QRectF(at, QSizeF(entry.side / dpr, entry.side / dpr));
 }
 
 QRectF GlyphCache::draw(QPainter &painter, AircraftSilhouette silhouette, QPointF center,
                         double headingDeg, double rotorPhase, double scale, const QColor &fillColor,
-                        const QColor &strokeColor)
+                        const QColor &strokeColor, ScopeBlitList *defer)
 {
     if (!std::isfinite(center.x()) || !std::isfinite(center.y()) || !(scale > 0))
         return {};
@@ -124,8 +129,8 @@ QRectF GlyphCache::draw(QPainter &painter, AircraftSilhouette silhouette, QPoint
     key.fill = fillColor.rgba();
     key.stroke = strokeColor.rgba();
     key.angleBucket = bucketOf(headingDeg, 360, headingStepDeg);
-    const QRectF airframe =
-        blit(painter, image(key, silhouette, scale, dpr, fillColor, strokeColor), center, dpr);
+    const QRectF airframe = blit(
+        painter, image(key, silhouette, scale, dpr, fillColor, strokeColor), center, dpr, defer);
 
     if (silhouette != AircraftSilhouette::helicopter)
         return airframe;
@@ -141,5 +146,5 @@ QRectF GlyphCache::draw(QPainter &painter, AircraftSilhouette silhouette, QPoint
         headingDeg + folded(rotorPhase / GeoMath::radiansPerDegree, 360), 90, rotorStepDeg);
     return airframe.united(blit(painter,
                                 image(rotorKey, silhouette, scale, dpr, fillColor, strokeColor),
-                                mastOnScreen, dpr));
+                                mastOnScreen, dpr, defer));
 }

@@ -9,6 +9,7 @@
 #include <QRectF>
 
 class QPainter;
+class ScopeBlitList;
 
 // Prerendered aircraft glyphs for the scope. Each image holds one silhouette
 // class at one heading bucket, scale, colour pair and device pixel ratio,
@@ -32,9 +33,10 @@ public:
     // heading step and half a device pixel). The painter's transform must be a
     // plain translation (any device pixel ratio). Returns the area the images
     // cover, in the painter's coordinates (empty when nothing was drawn).
+    // With `defer`, the copies are added to it instead of drawn.
     QRectF draw(QPainter &painter, AircraftSilhouette silhouette, QPointF center, double headingDeg,
-                double rotorPhase, double scale, const QColor &fillColor,
-                const QColor &strokeColor);
+                double rotorPhase, double scale, const QColor &fillColor, const QColor &strokeColor,
+                ScopeBlitList *defer = nullptr);
 
     void clear();
     qint64 bytesUsed() const { return m_bytes; }
@@ -62,7 +64,8 @@ private:
 
     const Entry &image(const Key &key, AircraftSilhouette silhouette, double scale, double dpr,
                        const QColor &fill, const QColor &stroke);
-    QRectF blit(QPainter &painter, const Entry &entry, QPointF center, double dpr);
+    QRectF blit(QPainter &painter, const Entry &entry, QPointF center, double dpr,
+                ScopeBlitList *defer);
     void evict();
 
     QHash<Key, Entry> m_entries;

@@ -8,6 +8,7 @@
 #include "layers/TrailLayer.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -26,6 +27,12 @@ struct RadarScopeCanvas::Layers
 
 RadarScopeCanvas::RadarScopeCanvas() : m_layers(std::make_unique<Layers>()) {}
 RadarScopeCanvas::~RadarScopeCanvas() = default;
+
+void RadarScopeCanvas::setBands(QThreadPool *pool, int bands)
+{
+    m_bandPool = pool;
+    m_bands = pool ? std::max(1, bands) : 1;
+}
 
 GlyphCache &RadarScopeCanvas::glyphCache()
 {
@@ -62,6 +69,12 @@ void RadarScopeCanvas::drawRadarCanvas(QPainter &painter, const RadarScene &stat
     // Over an opaque backdrop the aircraft layers are drawn unclipped and the
     // rim layer puts the outside back; otherwise the painter clips them.
     const bool trackRim = opaque && painter.transform().type() <= QTransform::TxTranslate;
+    // Bands need the image itself and no transform or clip of the painter's.
+    QImage *image = device && device->devType() == QInternal::Image && !painter.hasClipping() &&
+                            painter.transform().isIdentity()
+                        ? static_cast<QImage *>(painter.device())
+                        : nullptr;
+    const bool banded = m_bands > 1 && trackRim && image && state.visible.size() >= bandedFrom;
     const ScopeScene scene{state,
                            state.projection(),
                            DevicePixels::ratio(painter),
@@ -77,7 +90,17 @@ void RadarScopeCanvas::drawRadarCanvas(QPainter &painter, const RadarScene &stat
     if (!trackRim)
         painter.setClipPath(ScopeDrawing::discPath(state.centerPt, state.radiusPx),
                             Qt::IntersectClip);
-    for (ScopeLayer *layer : m_layers->moving)
+    for (ScopeLayer *layer : m_layers->moving) {
+        if (banded && layer == &m_layers->aircraft) {
+            // The aircraft layer draws nothing but copies of its images.
+            ScopeScene deferred = scene;
+            deferred.blits = &m_blits;
+            layer->render(painter, deferred);
+            m_blits.drawBanded(*image, m_bands, *m_bandPool);
+            m_blits.clear();
+            continue;
+        }
         layer->render(painter, scene);
+    }
     painter.restore();
 }

@@ -2,6 +2,7 @@
 
 #include "GlyphCache.h"
 #include "RadarScene.h"
+#include "ScopeBlitList.h"
 #include "layers/AircraftLayer.h"
 #include "layers/ScopeBackdropLayer.h"
 #include "layers/ScopeScene.h"
@@ -11,6 +12,7 @@
 #include <memory>
 
 class QPainter;
+class QThreadPool;
 
 // Paints the radar scope as a list of layers, bottom to top:
 //   ScopeBackdropLayer  the well, map, range rings, rim, crosshair and compass,
@@ -31,6 +33,13 @@ public:
     RadarScopeCanvas &operator=(const RadarScopeCanvas &) = delete;
 
     void drawRadarCanvas(QPainter &painter, const RadarScene &scene);
+
+    // With `bands` above 1, a frame of at least `bandedFrom` aircraft drawn
+    // straight onto an image has the aircraft layer's copies of its glyphs,
+    // rings and tags drawn in that many bands of rows at once, all but one
+    // on `pool` (the same picture, sooner). The pool must outlive the canvas.
+    void setBands(QThreadPool *pool, int bands);
+    static constexpr qsizetype bandedFrom = 2500;
 
     static double ringStepMiles(double radiusMiles)
     {
@@ -57,6 +66,9 @@ private:
     struct Layers;
 
     FrameStats m_stats;
+    QThreadPool *m_bandPool = nullptr;
+    int m_bands = 1;
+    ScopeBlitList m_blits;
     std::unique_ptr<ScopeFonts> m_fonts;
     std::unique_ptr<Layers> m_layers;
 };

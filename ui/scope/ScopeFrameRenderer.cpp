@@ -1,7 +1,9 @@
 #include "ScopeFrameRenderer.h"
 
 #include <QPainter>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -21,6 +23,12 @@ ScopeFrameRenderer::ScopeFrameRenderer()
     m_thread.setMaxThreadCount(1);
     m_thread.setExpiryTimeout(-1);
     m_thread.setObjectName(QStringLiteral("scope frames"));
+    // Up to four bands, on at most half the cores.
+    const int bands = std::clamp(QThread::idealThreadCount() / 2, 1, 4);
+    m_bandThreads.setMaxThreadCount(std::max(1, bands - 1));
+    m_bandThreads.setExpiryTimeout(-1);
+    m_bandThreads.setObjectName(QStringLiteral("scope bands"));
+    m_canvas.setBands(&m_bandThreads, bands);
 }
 
 ScopeFrameRenderer::~ScopeFrameRenderer()

@@ -56,6 +56,7 @@ private:
     RadarScopeCanvas m_canvas;
     RadarScopeCanvas::FrameStats m_stats;
     QThreadPool m_thread;
+    QThreadPool m_bandThreads; // the busiest frames' bands (RadarScopeCanvas::setBands)
     QFuture<void> m_flight;
     bool m_inFlight = false;
     Frame m_front; // the newest finished frame

@@ -69,7 +69,7 @@ void AircraftLayer::drawRing(QPainter &painter, const ScopeScene &scene, QPointF
         rp.drawEllipse(QPointF(side / (2 * dpr), side / (2 * dpr)), radius, radius);
     }
     const QPointF at = DevicePixels::centredCorner(painter, p, ring.width() / 2.0, dpr);
-    painter.drawImage(at, ring);
+    scene.blit(painter, at, ring);
     scene.noteDrawn(QRectF(at, ring.deviceIndependentSize()));
 }
 
@@ -180,7 +180,7 @@ void AircraftLayer::render(QPainter &painter, const ScopeScene &scene)
         }
         ++scene.stats->glyphs;
         scene.noteDrawn(m_glyphs.draw(painter, a.silhouette, p, a.renderTrackDeg, a.rotorPhase,
-                                      scale, fill, RadarPalette::iconStroke));
+                                      scale, fill, RadarPalette::iconStroke, scene.blits));
 
         if (followed)
             m_tags.drawFollowed(painter, scene);

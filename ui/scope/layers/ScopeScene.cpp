@@ -2,8 +2,10 @@
 
 #include "PanelStyle.h"
 #include "RimLayer.h"
+#include "ScopeBlitList.h"
 
 #include <QPaintDevice>
+#include <QPainter>
 
 ScopeFont::ScopeFont(const QFont &f, const QPaintDevice *device) : font(f), metrics(f, device)
 {
@@ -29,4 +31,12 @@ void ScopeScene::noteDrawn(const QRectF &rect) const
 {
     if (rim)
         rim->noteDrawn(rect);
+}
+
+void ScopeScene::blit(QPainter &painter, QPointF at, const QImage &image) const
+{
+    if (blits)
+        blits->add(at, image);
+    else
+        painter.drawImage(at, image);
 }

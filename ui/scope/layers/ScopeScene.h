@@ -11,6 +11,7 @@
 class QPaintDevice;
 class QPainter;
 class RimLayer;
+class ScopeBlitList;
 
 // One font of the scope with the metrics its anchoring needs.
 struct ScopeFont
@@ -71,8 +72,13 @@ struct ScopeScene
     // notes here what it drew, and the rim layer puts the outside of the disc
     // back where they crossed it.
     RimLayer *rim = nullptr;
+    // Set when the aircraft layer's copies of prerendered images are put
+    // off, to be drawn in bands on several threads (RadarScopeCanvas).
+    ScopeBlitList *blits = nullptr;
 
     void noteDrawn(const QRectF &rect) const;
+    // Draws `image` at `at`, or puts it off when copies are put off.
+    void blit(QPainter &painter, QPointF at, const QImage &image) const;
 };
 
 // One layer of the scope: drawn in a fixed place in the order of layers, from

@@ -187,7 +187,7 @@ void TagLayer::draw(QPainter &painter, const ScopeScene &scene, const QString &i
     // On whole device pixels, so the image is copied as it is.
     const QPointF at = DevicePixels::snappedCorner(
         painter, QPointF(rect.x() - tagMargin, rect.y() - tagMargin), dpr);
-    painter.drawImage(at, tag.image);
+    scene.blit(painter, at, tag.image);
     scene.noteDrawn(QRectF(at, tag.image.deviceIndependentSize()));
 }
 

@@ -1,0 +1,91 @@
+// The busiest frames have the aircraft layer's copies drawn in bands of rows
+// on several threads: the picture must be the one drawn in one piece.
+
+#include "ScopeCanvasScenes.h"
+
+#include <QTest>
+#include <QThreadPool>
+
+namespace {
+
+// Enough aircraft for bands, crowded around the centre so that glyphs, rings
+// and tags cross the bands' edges; a few of each kind of ring and tag.
+RadarScene crowdedScene(int frame, double dpr)
+{
+    RadarScene scene = baseScene(60);
+    scene.showCompactTags = true;
+    const int count = int(RadarScopeCanvas::bandedFrom) + 500;
+    for (int i = 0; i < count; ++i) {
+        const double angle = i * 2.399963 + frame * 0.01;
+        const double r = 58 * std::sqrt((i + 0.5) / count);
+        PositionedAircraft entry =
+            aircraft(QString::number(i), r * std::cos(angle), r * std::sin(angle),
+                     std::fmod(i * 37.0 + frame * 3, 360),
+                     i % 9 == 0 ? AircraftSilhouette::helicopter : AircraftSilhouette::narrowbody);
+        entry.aircraft.renderAltFt = 500 + 40 * i + 25 * frame;
+        entry.aircraft.rotorPhase = frame * 0.4 + i;
+        entry.watched = i % 97 == 5;
+        if (i % 131 == 7)
+            entry.aircraft.editTexts().emergency = QStringLiteral("7700");
+        scene.visible.append(entry);
+    }
+    scene.hoveredAircraftID = QStringLiteral("12");
+    scene.followedAircraftID = QStringLiteral("40");
+    scene.canvasSize = QSizeF(600 + dpr, 600); // an odd number of device rows at 1.5
+    return scene;
+}
+
+QImage draw(RadarScopeCanvas &canvas, const RadarScene &scene, double dpr, QImage::Format format)
+{
+    QImage image(int(std::ceil(scene.canvasSize.width() * dpr)),
+                 int(std::ceil(scene.canvasSize.height() * dpr)), format);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    canvas.drawRadarCanvas(painter, scene);
+    return image;
+}
+
+} // namespace
+
+class tst_ScopeBands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void bandsDrawTheSamePicture_data()
+    {
+        QTest::addColumn<double>("dpr");
+        QTest::addColumn<int>("bands");
+        QTest::addColumn<int>("format");
+        QTest::newRow("ratio 1, 2 bands") << 1.0 << 2 << int(QImage::Format_RGB32);
+        QTest::newRow("ratio 1, 4 bands, alpha")
+            << 1.0 << 4 << int(QImage::Format_ARGB32_Premultiplied);
+        QTest::newRow("ratio 1.5, 3 bands") << 1.5 << 3 << int(QImage::Format_RGB32);
+        QTest::newRow("ratio 2, 4 bands") << 2.0 << 4 << int(QImage::Format_RGB32);
+    }
+    void bandsDrawTheSamePicture()
+    {
+        QFETCH(double, dpr);
+        QFETCH(int, bands);
+        QFETCH(int, format);
+        QThreadPool pool;
+        pool.setMaxThreadCount(bands - 1);
+        RadarScopeCanvas banded;
+        banded.setBands(&pool, bands);
+        RadarScopeCanvas whole;
+        for (int frame = 0; frame < 3; ++frame) {
+            const RadarScene scene = crowdedScene(frame, dpr);
+            const QImage expected = draw(whole, scene, dpr, QImage::Format(format));
+            const QImage actual = draw(banded, scene, dpr, QImage::Format(format));
+            QCOMPARE(actual, expected);
+            QCOMPARE(banded.lastFrameStats().glyphs, whole.lastFrameStats().glyphs);
+            QCOMPARE(banded.lastFrameStats().ordinaryTags, whole.lastFrameStats().ordinaryTags);
+            QCOMPARE(banded.lastFrameStats().alertTags, whole.lastFrameStats().alertTags);
+            QVERIFY(banded.lastFrameStats().followedTag);
+        }
+    }
+};
+
+QTEST_MAIN(tst_ScopeBands)
+#include "tst_scopebands.moc"
