@@ -95,6 +95,7 @@ void RadarScopeCanvas::drawRadarCanvas(QPainter &painter, const RadarScene &stat
             // The aircraft layer draws nothing but copies of its images.
             ScopeScene deferred = scene;
             deferred.blits = &m_blits;
+            m_blits.setDevicePixelRatio(scene.dpr);
             layer->render(painter, deferred);
             m_blits.drawBanded(*image, m_bands, *m_bandPool);
             m_blits.clear();

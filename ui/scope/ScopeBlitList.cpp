@@ -9,7 +9,7 @@
 
 void ScopeBlitList::add(QPointF at, const QImage &image)
 {
-    const int top = int(std::lround(at.y() * image.devicePixelRatio()));
+    const int top = int(std::lround(at.y() * m_dpr));
     m_blits.push_back(Blit{at, image, top, top + image.height()});
 }
 

@@ -15,6 +15,9 @@ class QThreadPool;
 class ScopeBlitList
 {
 public:
+    // The device pixel ratio of the images and the target, for `add`.
+    void setDevicePixelRatio(double dpr) { m_dpr = dpr; }
+
     // An image to be drawn with its top-left corner at `at`, on a whole
     // device pixel, in the coordinates of a painter without a transform.
     void add(QPointF at, const QImage &image);
@@ -39,4 +42,5 @@ private:
     void drawBand(const QImage &target, uchar *bits, int top, int bottom) const;
 
     std::vector<Blit> m_blits;
+    double m_dpr = 1;
 };
