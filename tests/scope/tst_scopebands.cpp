@@ -1,6 +1,8 @@
 // The busiest frames have the aircraft layer's copies drawn in bands of rows
 // on several threads: the picture must be the one drawn in one piece.
 
+#include "GlyphCache.h"
+#include "ScopeBlitList.h"
 #include "ScopeCanvasScenes.h"
 
 #include <QTest>
@@ -84,6 +86,43 @@ private Q_SLOTS:
             QCOMPARE(banded.lastFrameStats().alertTags, whole.lastFrameStats().alertTags);
             QVERIFY(banded.lastFrameStats().followedTag);
         }
+    }
+
+    void glyphsDroppedMidFrameAreDrawnFirst()
+    {
+        // A glyph cache far too small for the frame drops images while the
+        // frame's copies are put off: it has them drawn first, so the
+        // picture is still the one drawn copy by copy (and no copy reads a
+        // dropped image).
+        constexpr qint64 tinyBudget = 64 * 1024;
+        const auto drawGlyphs = [](QImage &target, ScopeBlitList *defer) {
+            GlyphCache cache(tinyBudget);
+            QPainter painter(&target);
+            for (int i = 0; i < 400; ++i) {
+                const QPointF at(20 + (i * 37) % 560, 20 + (i * 53) % 360);
+                cache.draw(painter,
+                           i % 5 ? AircraftSilhouette::narrowbody : AircraftSilhouette::helicopter,
+                           at, i * 7.0, i * 0.3, 1.0, RadarPalette::fr24Gold,
+                           RadarPalette::iconStroke, defer);
+                if (defer)
+                    QVERIFY(defer->size() < 400 + 80);
+            }
+            if (defer)
+                defer->end(); // while the cache's images are there
+            QVERIFY(cache.bytesUsed() <= tinyBudget + 64 * 1024);
+        };
+        QImage expected(600, 400, QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        drawGlyphs(expected, nullptr);
+
+        QImage actual(600, 400, QImage::Format_RGB32);
+        actual.fill(Qt::black);
+        QThreadPool pool;
+        pool.setMaxThreadCount(2);
+        ScopeBlitList list;
+        list.begin(actual, 3, pool);
+        drawGlyphs(actual, &list);
+        QCOMPARE(actual, expected);
     }
 };
 

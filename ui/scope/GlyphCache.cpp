@@ -36,6 +36,11 @@ size_t qHash(const GlyphCache::Key &key, size_t seed) noexcept
                       key.dprCenti, key.fill, key.stroke);
 }
 
+size_t GlyphCache::KeyHash::operator()(const Key &key) const noexcept
+{
+    return qHash(key);
+}
+
 GlyphCache::GlyphCache(qint64 budgetBytes) : m_budget(budgetBytes) {}
 
 void GlyphCache::clear()
@@ -46,13 +51,13 @@ void GlyphCache::clear()
 
 const GlyphCache::Entry &GlyphCache::image(const Key &key, AircraftSilhouette silhouette,
                                            double scale, double dpr, const QColor &fill,
-                                           const QColor &stroke)
+                                           const QColor &stroke, ScopeBlitList *defer)
 {
     ++m_useCounter;
     auto found = m_entries.find(key);
     if (found != m_entries.end()) {
-        found->lastUse = m_useCounter;
-        return *found;
+        found->second.lastUse = m_useCounter;
+        return found->second;
     }
 
     const bool rotor = key.rotor != 0;
@@ -79,10 +84,13 @@ const GlyphCache::Entry &GlyphCache::image(const Key &key, AircraftSilhouette si
         }
     }
     m_bytes += image.sizeInBytes();
-    if (m_bytes > m_budget)
+    if (m_bytes > m_budget) {
+        if (defer)
+            defer->flush(); // the copies put off may point at images about to be dropped
         evict();
-    auto inserted = m_entries.insert(key, Entry{std::move(image), side, m_useCounter});
-    return *inserted;
+    }
+    return m_entries.insert_or_assign(key, Entry{std::move(image), side, m_useCounter})
+        .first->second;
 }
 
 void GlyphCache::evict()
@@ -91,14 +99,14 @@ void GlyphCache::evict()
     std::vector<std::pair<quint64, Key>> byAge;
     byAge.reserve(size_t(m_entries.size()));
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
-        byAge.emplace_back(it->lastUse, it.key());
+        byAge.emplace_back(it->second.lastUse, it->first);
     std::sort(byAge.begin(), byAge.end(),
               [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &[age, key] : byAge) {
         if (m_bytes <= m_budget * 3 / 4)
             break;
         auto it = m_entries.find(key);
-        m_bytes -= it->image.sizeInBytes();
+        m_bytes -= it->second.image.sizeInBytes();
         m_entries.erase(it);
     }
 }
@@ -108,8 +116,8 @@ QRectF GlyphCache::blit(QPainter &painter, const Entry &entry, QPointF center, d
 {
     // Snap the top-left corner to a device pixel so the blit is a plain copy.
     const QPointF at = DevicePixels::centredCorner(painter, center, entry.side / 2.0, dpr);
-    if (defer)
-        defer->add(at, entry.image);
+    if (defer && defer->isActive())
+        defer->addStable(at, &entry.image);
     else
         painter.drawImage(at, entry.image);
     return QRectF(at, QSizeF(entry.side / dpr, entry.side / dpr));
@@ -129,8 +137,9 @@ QRectF GlyphCache::draw(QPainter &painter, AircraftSilhouette silhouette, QPoint
     key.fill = fillColor.rgba();
     key.stroke = strokeColor.rgba();
     key.angleBucket = bucketOf(headingDeg, 360, headingStepDeg);
-    const QRectF airframe = blit(
-        painter, image(key, silhouette, scale, dpr, fillColor, strokeColor), center, dpr, defer);
+    const QRectF airframe =
+        blit(painter, image(key, silhouette, scale, dpr, fillColor, strokeColor, defer), center,
+             dpr, defer);
 
     if (silhouette != AircraftSilhouette::helicopter)
         return airframe;
@@ -144,7 +153,7 @@ QRectF GlyphCache::draw(QPainter &painter, AircraftSilhouette silhouette, QPoint
     rotorKey.rotor = 1;
     rotorKey.angleBucket = bucketOf(
         headingDeg + folded(rotorPhase / GeoMath::radiansPerDegree, 360), 90, rotorStepDeg);
-    return airframe.united(blit(painter,
-                                image(rotorKey, silhouette, scale, dpr, fillColor, strokeColor),
-                                mastOnScreen, dpr, defer));
+    return airframe.united(
+        blit(painter, image(rotorKey, silhouette, scale, dpr, fillColor, strokeColor, defer),
+             mastOnScreen, dpr, defer));
 }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
+#include <unordered_map>
 
 class QPainter;
 class ScopeBlitList;
@@ -33,14 +34,15 @@ public:
     // heading step and half a device pixel). The painter's transform must be a
     // plain translation (any device pixel ratio). Returns the area the images
     // cover, in the painter's coordinates (empty when nothing was drawn).
-    // With `defer`, the copies are added to it instead of drawn.
+    // With `defer`, the copies are added to it instead of drawn; it draws
+    // them before any image is dropped.
     QRectF draw(QPainter &painter, AircraftSilhouette silhouette, QPointF center, double headingDeg,
                 double rotorPhase, double scale, const QColor &fillColor, const QColor &strokeColor,
                 ScopeBlitList *defer = nullptr);
 
     void clear();
     qint64 bytesUsed() const { return m_bytes; }
-    qsizetype imageCount() const { return m_entries.size(); }
+    qsizetype imageCount() const { return qsizetype(m_entries.size()); }
 
     struct Key
     {
@@ -63,12 +65,18 @@ private:
     };
 
     const Entry &image(const Key &key, AircraftSilhouette silhouette, double scale, double dpr,
-                       const QColor &fill, const QColor &stroke);
+                       const QColor &fill, const QColor &stroke, ScopeBlitList *defer);
     QRectF blit(QPainter &painter, const Entry &entry, QPointF center, double dpr,
                 ScopeBlitList *defer);
     void evict();
 
-    QHash<Key, Entry> m_entries;
+    struct KeyHash
+    {
+        size_t operator()(const Key &key) const noexcept;
+    };
+    // Node-based: an image stays where it is until it is dropped, so that
+    // copies put off (ScopeBlitList) can point at it.
+    std::unordered_map<Key, Entry, KeyHash> m_entries;
     qint64 m_budget;
     qint64 m_bytes = 0;
     quint64 m_useCounter = 0;

@@ -95,10 +95,9 @@ void RadarScopeCanvas::drawRadarCanvas(QPainter &painter, const RadarScene &stat
             // The aircraft layer draws nothing but copies of its images.
             ScopeScene deferred = scene;
             deferred.blits = &m_blits;
-            m_blits.setDevicePixelRatio(scene.dpr);
+            m_blits.begin(*image, m_bands, *m_bandPool);
             layer->render(painter, deferred);
-            m_blits.drawBanded(*image, m_bands, *m_bandPool);
-            m_blits.clear();
+            m_blits.end();
             continue;
         }
         layer->render(painter, scene);

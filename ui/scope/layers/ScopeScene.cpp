@@ -35,7 +35,7 @@ void ScopeScene::noteDrawn(const QRectF &rect) const
 
 void ScopeScene::blit(QPainter &painter, QPointF at, const QImage &image) const
 {
-    if (blits)
+    if (blits && blits->isActive())
         blits->add(at, image);
     else
         painter.drawImage(at, image);
