@@ -1,3 +1,4 @@
+#include "AircraftSilhouettes.h"
 #include "SidebarList.h"
 #include "ViewModelHarness.h"
 
@@ -6,10 +7,11 @@
 #include <QScrollBar>
 #include <QTest>
 
-// In moving traffic most rows change only in a helicopter's blades or in the
-// altitude and speed: the list draws just those parts again over the rest of
-// the row's image. What it paints stays byte for byte what drawing every row in
-// place paints, frame after frame.
+// In moving traffic most rows change only in the icon's heading, a
+// helicopter's blades or the altitude and speed: the list draws just those
+// parts again over the rest of the row's image. What it paints stays byte for
+// byte what drawing every row in place paints, frame after frame. The icon
+// turns in 2-degree steps of the track.
 class tst_SidebarRowParts : public QObject
 {
     Q_OBJECT
@@ -55,6 +57,12 @@ private:
             }
             model->kinematics().ingest(all, clock.now());
             frame();
+            if (moving) {
+                // New tracks: the icons turn towards them over the next frames.
+                for (LiveAircraftObservation &o : all)
+                    o.trackDeg += 35;
+                model->kinematics().ingest(all, clock.now());
+            }
         }
         void frame()
         {
@@ -109,6 +117,10 @@ private Q_SLOTS:
     void samePixelsFrameAfterFrame_data();
     void samePixelsFrameAfterFrame();
     void onlyTheBladesOfHelicoptersTurn();
+    void iconTurnsInSteps_data();
+    void iconTurnsInSteps();
+    void bandsHoldEveryIcon_data();
+    void bandsHoldEveryIcon();
 };
 
 void tst_SidebarRowParts::samePixelsFrameAfterFrame_data()
@@ -120,6 +132,8 @@ void tst_SidebarRowParts::samePixelsFrameAfterFrame_data()
         const QByteArray at = " at " + QByteArray::number(dpr);
         QTest::newRow("sidebar width" + at) << dpr << 312 << true;
         QTest::newRow("wide" + at) << dpr << 517 << true;
+        // Model names elided: a wider altitude (through 10,000 ft) shortens them.
+        QTest::newRow("names elided" + at) << dpr << 226 << true;
         // Too narrow for the leading texts to keep clear of the trailing
         // column: rows are drawn whole.
         QTest::newRow("narrow" + at) << dpr << 120 << false;
@@ -190,6 +204,114 @@ void tst_SidebarRowParts::onlyTheBladesOfHelicoptersTurn()
         QCOMPARE(list->lastRenderedRows(), inView);
         QCOMPARE(list->lastPartlyRenderedRows(), inView);
     }
+}
+
+void tst_SidebarRowParts::iconTurnsInSteps_data()
+{
+    QTest::addColumn<double>("track");
+    QTest::addColumn<double>("drawn");
+    QTest::newRow("on a step") << 44.0 << 44.0;
+    QTest::newRow("just under half a step") << 44.99 << 44.0;
+    QTest::newRow("half a step rounds up") << 45.0 << 46.0;
+    QTest::newRow("just over half a step") << 45.01 << 46.0;
+    QTest::newRow("below north wraps to 0") << 359.2 << 0.0;
+    QTest::newRow("past a full turn") << 361.2 << 2.0;
+    QTest::newRow("negative") << -1.2 << 358.0;
+    QTest::newRow("just negative wraps to 0") << -0.9 << 0.0;
+}
+
+// The heading the icon is drawn at: the track to the nearest 2 degrees (half
+// a step up), folded into [0, 360). At 22 units across, a degree moves the
+// icon's tips by about a tenth of a unit.
+void tst_SidebarRowParts::iconTurnsInSteps()
+{
+    QFETCH(double, track);
+    QFETCH(double, drawn);
+    QCOMPARE(SidebarRows::steppedHeading(track), drawn);
+    QVERIFY(std::isnan(SidebarRows::steppedHeading(qQNaN())));
+
+    // A row takes it from the aircraft's track as drawn on the scope.
+    Traffic t(false);
+    const QList<PositionedAircraft> visible = t.model->visibleAircraft();
+    QVERIFY(!visible.isEmpty());
+    for (const PositionedAircraft &entry : visible) {
+        const AircraftRowLook look =
+            SidebarRows::aircraftLook(entry, SpeedUnit::knots, false, false);
+        QCOMPARE(look.trackDeg, SidebarRows::steppedHeading(entry.aircraft.renderTrackDeg));
+    }
+}
+
+void tst_SidebarRowParts::bandsHoldEveryIcon_data()
+{
+    QTest::addColumn<double>("dpr");
+    for (const double dpr : {1.0, 1.5, 2.0})
+        QTest::newRow(QByteArray::number(dpr).constData()) << dpr;
+}
+
+// Every class at every step of heading (helicopters at several blade angles)
+// stays inside the icon's band, and the blades inside theirs: the pixels kept
+// from under a band are all a part needs.
+void tst_SidebarRowParts::bandsHoldEveryIcon()
+{
+    QFETCH(double, dpr);
+    const SidebarRowFonts fonts;
+    const QRectF row(0, 0, 312, fonts.aircraftRowHeight);
+    const auto inkColumns = [&](const AircraftRowLook &look, quint8 parts) {
+        QImage image((row.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            SidebarRows::paintAircraftRow(painter, row, look, fonts, parts);
+        }
+        int left = image.width();
+        int right = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(line[x]) != 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        return std::pair(left, right);
+    };
+    const QRectF iconBand = SidebarRows::iconBand(row);
+    const QRectF rotorBand = SidebarRows::rotorBand(row);
+    for (const AircraftSilhouette silhouette : AircraftSilhouette::allCases) {
+        const bool helicopter = silhouette.isHelicopter();
+        for (double heading = 0; heading < 360; heading += SidebarRows::iconHeadingStepDeg) {
+            for (const double phase : {0.0, 0.4, 1.1}) {
+                if (phase != 0 && !helicopter)
+                    continue;
+                AircraftRowLook look;
+                look.silhouette = silhouette;
+                look.trackDeg = heading;
+                look.rotorPhase = phase;
+                const auto [left, right] =
+                    inkColumns(look, SidebarRows::airframePart | SidebarRows::rotorPart);
+                QVERIFY(right >= 0);
+                QVERIFY2(left >= iconBand.left() * dpr && right < iconBand.right() * dpr,
+                         qPrintable(QStringLiteral("class %1 at %2: columns %3-%4")
+                                        .arg(int(AircraftSilhouette::Value(silhouette)))
+                                        .arg(heading)
+                                        .arg(left)
+                                        .arg(right)));
+                if (!helicopter)
+                    continue;
+                const auto [bladesLeft, bladesRight] = inkColumns(look, SidebarRows::rotorPart);
+                QVERIFY(bladesRight >= 0);
+                QVERIFY(bladesLeft >= rotorBand.left() * dpr &&
+                        bladesRight < rotorBand.right() * dpr);
+            }
+        }
+    }
+    // The leading texts start after the icon's band.
+    QVERIFY(iconBand.right() + 4 <= row.left() + SidebarRows::outerPaddingX +
+                                        SidebarRows::innerPaddingX + SidebarRows::iconSize +
+                                        SidebarRows::itemSpacing);
 }
 
 QTEST_MAIN(tst_SidebarRowParts)

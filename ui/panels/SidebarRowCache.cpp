@@ -120,34 +120,43 @@ void SidebarRowCache::render(Row &row, QPainter &painter, const QRectF &rect, do
 {
     row.image.fill(RadarPalette::panelBg);
     row.trailingWidth = -1;
+    row.iconUnder = QImage();
     row.rotorUnder = QImage();
     row.trailingUnder = QImage();
     QPainter p(&row.image);
     p.setRenderHints(painter.renderHints());
     p.translate(-rect.left(), -imageTop);
-    if (const auto *aircraft = std::get_if<AircraftRowLook>(&look)) {
-        const double trailing = SidebarRows::trailingWidth(*aircraft, fonts);
-        if (SidebarRows::partsApart(rect, *aircraft, fonts, trailing)) {
-            // The steady part, then what lies under the bands, then the parts.
-            SidebarRows::paintAircraftRow(p, rect, *aircraft, fonts, SidebarRows::steadyPart);
-            const double dpr = row.image.devicePixelRatio();
-            if (aircraft->silhouette.isHelicopter()) {
-                const QRect columns =
-                    columnsOf(row.image, SidebarRows::rotorBand(rect), rect.left(), dpr);
-                row.rotorUnder = row.image.copy(columns);
-                row.rotorX = columns.left();
-            }
-            const QRect columns =
-                columnsOf(row.image, SidebarRows::trailingBand(rect, trailing), rect.left(), dpr);
-            row.trailingUnder = row.image.copy(columns);
-            row.trailingX = columns.left();
-            row.trailingWidth = trailing;
-            SidebarRows::paintAircraftRow(p, rect, *aircraft, fonts,
-                                          SidebarRows::rotorPart | SidebarRows::trailingPart);
-            return;
-        }
+    const auto *aircraft = std::get_if<AircraftRowLook>(&look);
+    if (!aircraft) {
+        paintLook(p, rect, look, fonts);
+        return;
     }
-    paintLook(p, rect, look, fonts);
+    const double trailing = SidebarRows::trailingWidth(*aircraft, fonts);
+    if (!SidebarRows::partsApart(rect, *aircraft, fonts, trailing)) {
+        paintLook(p, rect, look, fonts);
+        return;
+    }
+    // The steady part, then for each part the pixels under its band and the part.
+    const double dpr = row.image.devicePixelRatio();
+    const auto keepUnder = [&](const QRectF &band, QImage &under, int &x) {
+        const QRect columns = columnsOf(row.image, band, rect.left(), dpr);
+        under = row.image.copy(columns);
+        x = columns.left();
+    };
+    if (SidebarRows::iconApart(*aircraft)) {
+        SidebarRows::paintAircraftRow(p, rect, *aircraft, fonts, SidebarRows::steadyPart);
+        keepUnder(SidebarRows::iconBand(rect), row.iconUnder, row.iconX);
+    }
+    SidebarRows::paintAircraftRow(p, rect, *aircraft, fonts,
+                                  SidebarRows::iconApart(*aircraft)
+                                      ? SidebarRows::airframePart
+                                      : SidebarRows::steadyPart | SidebarRows::airframePart);
+    if (aircraft->silhouette.isHelicopter())
+        keepUnder(SidebarRows::rotorBand(rect), row.rotorUnder, row.rotorX);
+    keepUnder(SidebarRows::trailingBand(rect, trailing), row.trailingUnder, row.trailingX);
+    row.trailingWidth = trailing;
+    SidebarRows::paintAircraftRow(p, rect, *aircraft, fonts,
+                                  SidebarRows::rotorPart | SidebarRows::trailingPart);
 }
 
 bool SidebarRowCache::retouch(Row &row, QPainter &painter, const QRectF &rect, double imageTop,
@@ -159,26 +168,31 @@ bool SidebarRowCache::retouch(Row &row, QPainter &painter, const QRectF &rect, d
     const auto *before = std::get_if<AircraftRowLook>(&row.look);
     if (!now || !before || !SidebarRows::sameSteadyLook(*now, *before))
         return false;
-    const bool rotor = now->rotorPhase != before->rotorPhase && !row.rotorUnder.isNull();
+    const bool heading = now->trackDeg != before->trackDeg;
+    const bool rotor = now->rotorPhase != before->rotorPhase;
     const bool trailing =
         now->altitudeText != before->altitudeText || now->speedText != before->speedText;
-    if (now->rotorPhase != before->rotorPhase && !rotor)
-        return false; // a rotor phase without blades: not a look the builder makes
+    if ((heading && row.iconUnder.isNull()) || (rotor && row.rotorUnder.isNull()))
+        return false; // drawn with the steady part (the airframe inside a watch ring)
     if (trailing && SidebarRows::trailingWidth(*now, fonts) != row.trailingWidth)
         return false; // the leading texts' room changes
-    quint8 parts = 0;
-    if (rotor) {
-        putBack(row.image, row.rotorUnder, row.rotorX);
-        parts |= SidebarRows::rotorPart;
-    }
-    if (trailing) {
-        putBack(row.image, row.trailingUnder, row.trailingX);
-        parts |= SidebarRows::trailingPart;
-    }
     QPainter p(&row.image);
     p.setRenderHints(painter.renderHints());
     p.translate(-rect.left(), -imageTop);
-    SidebarRows::paintAircraftRow(p, rect, *now, fonts, parts);
+    if (heading) {
+        putBack(row.image, row.iconUnder, row.iconX);
+        SidebarRows::paintAircraftRow(p, rect, *now, fonts, SidebarRows::airframePart);
+        if (!row.rotorUnder.isNull())
+            row.rotorUnder = row.image.copy(
+                QRect(row.rotorX, 0, row.rotorUnder.width(), row.rotorUnder.height()));
+    } else if (rotor) {
+        putBack(row.image, row.rotorUnder, row.rotorX);
+    }
+    if (trailing)
+        putBack(row.image, row.trailingUnder, row.trailingX);
+    SidebarRows::paintAircraftRow(p, rect, *now, fonts,
+                                  ((heading || rotor) ? SidebarRows::rotorPart : 0) |
+                                      (trailing ? SidebarRows::trailingPart : 0));
     return true;
 }
 

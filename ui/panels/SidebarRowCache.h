@@ -16,9 +16,10 @@ class QPainter;
 //
 // Rows are found by id and reused while their look, the list's width, the
 // device pixel ratio and the row's position within a device pixel stay the
-// same. When only a helicopter's blades or the altitude and speed texts
-// changed (most rows of moving traffic), just those parts are drawn again, over
-// the pixels kept from under them (see SidebarRows::AircraftRowPart). Bound: after each paint at
+// same. When only the icon's heading, a helicopter's blades or the altitude
+// and speed texts changed (most rows of moving traffic), just those parts are
+// drawn again, over the pixels kept from under them (see
+// SidebarRows::AircraftRowPart). Bound: after each paint at
 // most the rows painted plus `spareRows` images stay (least recently painted go first), so memory
 // is about (rows in view + spareRows) x width x row height x 4 bytes x ratio squared, plus for each
 // aircraft row its two bands (about 40 % of the row).
@@ -62,9 +63,12 @@ private:
         double offsetY = 0; // the row's top below the image's top, in logical units
         QImage image;
         quint64 paintedAt = 0;
-        // Aircraft rows drawn in parts: the pixels under the blades' and the
-        // trailing column's bands (device pixel columns), before those parts.
+        // Aircraft rows drawn in parts: the pixels under the icon's, the
+        // blades' and the trailing column's bands (device pixel columns),
+        // before those parts were drawn; none for a part not drawn apart.
         double trailingWidth = -1; // < 0: drawn whole, no bands kept
+        QImage iconUnder;
+        int iconX = 0;
         QImage rotorUnder;
         int rotorX = 0;
         QImage trailingUnder;
@@ -74,8 +78,8 @@ private:
     // Renders the row's image anew; aircraft rows in parts where they can be.
     void render(Row &row, QPainter &painter, const QRectF &rect, double imageTop, const Look &look,
                 const SidebarRowFonts &fonts);
-    // Draws only the blades and trailing texts of `look` anew when nothing
-    // else of the row changed; false when the row must be rendered whole.
+    // Draws only the icon, blades and trailing texts of `look` anew when
+    // nothing else of the row changed; false when it must be rendered whole.
     bool retouch(Row &row, QPainter &painter, const QRectF &rect, double imageTop, const Look &look,
                  const SidebarRowFonts &fonts);
 

@@ -89,7 +89,7 @@ AircraftRowLook aircraftLook(const PositionedAircraft &entry, SpeedUnit speedUni
     const UnfollowedPlaneReadout readout = a.unfollowedReadout(speedUnit);
     AircraftRowLook look;
     look.silhouette = a.silhouette;
-    look.trackDeg = a.renderTrackDeg;
+    look.trackDeg = steppedHeading(a.renderTrackDeg);
     look.rotorPhase = a.silhouette.isHelicopter() ? a.rotorPhase : 0;
     look.followed = followed;
     look.hovered = hovered;
@@ -151,6 +151,27 @@ double trailingWidth(const AircraftRowLook &look, const SidebarRowFonts &fonts)
                     fonts.speed.metrics.horizontalAdvance(look.speedText));
 }
 
+double steppedHeading(double trackDeg)
+{
+    if (!std::isfinite(trackDeg))
+        return trackDeg;
+    constexpr int steps = int(360 / iconHeadingStepDeg);
+    double folded = std::fmod(trackDeg, 360.0);
+    if (folded < 0)
+        folded += 360;
+    return double(int(std::lround(folded / iconHeadingStepDeg)) % steps) * iconHeadingStepDeg;
+}
+
+QRectF iconBand(const QRectF &rowRect)
+{
+    // Half an icon box and two units more: every class reaches less at any
+    // heading (AircraftSilhouettes::extentRadius x iconScale, checked by the
+    // tests), and the leading texts start itemSpacing after the box.
+    const double half = iconSize / 2 + 2;
+    const double x = contentOf(rowRect).left() + iconSize / 2;
+    return QRectF(x - half, rowRect.top(), 2 * half, rowRect.height());
+}
+
 QRectF rotorBand(const QRectF &rowRect)
 {
     // The blades and hub reach about 7.2 around the icon's centre.
@@ -186,9 +207,9 @@ bool partsApart(const QRectF &rowRect, const AircraftRowLook &look, const Sideba
 
 bool sameSteadyLook(const AircraftRowLook &a, const AircraftRowLook &b)
 {
-    return a.silhouette == b.silhouette && a.trackDeg == b.trackDeg && a.followed == b.followed &&
-           a.hovered == b.hovered && a.watched == b.watched && a.emergency == b.emergency &&
-           a.modelName == b.modelName && a.badgeLine == b.badgeLine;
+    return a.silhouette == b.silhouette && a.followed == b.followed && a.hovered == b.hovered &&
+           a.watched == b.watched && a.emergency == b.emergency && a.modelName == b.modelName &&
+           a.badgeLine == b.badgeLine;
 }
 
 void paintAircraftRow(QPainter &painter, const QRectF &rowRect, const AircraftRowLook &look,
@@ -216,7 +237,7 @@ void paintAircraftRow(QPainter &painter, const QRectF &rowRect, const AircraftRo
             look.followed ? RadarPalette::fr24Selected : RadarPalette::fr24Gold,
             RadarPalette::iconStroke);
     } else {
-        if (steady)
+        if (parts & airframePart)
             drawIconPart(painter, look, iconCenter, AircraftSilhouettes::Part::airframe);
         if ((parts & rotorPart) && look.silhouette.isHelicopter())
             drawIconPart(painter, look, iconCenter, AircraftSilhouettes::Part::rotor);
@@ -226,6 +247,9 @@ void paintAircraftRow(QPainter &painter, const QRectF &rowRect, const AircraftRo
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(iconCenter, iconSize / 2 + 1.5, iconSize / 2 + 1.5);
     }
+
+    if (!(parts & (steadyPart | trailingPart)))
+        return;
 
     // 4. Altitude and speed, trailing-aligned.
     const double altitudeWidth = fonts.altitude.metrics.horizontalAdvance(look.altitudeText);

@@ -108,31 +108,48 @@ AirportRowLook airportLook(const NearbyAirport &airport, bool hovered);
 DividerRowLook dividerLook(double radiusMiles);
 
 // The parts of an aircraft row that change often, each in a band of the row
-// where nothing but the row's background lies under it: the helicopter's
-// blades (turning every frame) and the trailing altitude and speed. Drawing
-// the steady part first and these afterwards leaves the same pixels as
-// drawing the whole row, as long as `partsApart` holds for the row.
+// where nothing but the row's background lies under it: the icon's airframe
+// (turning with the track), a helicopter's blades (turning every frame, over
+// the airframe) and the trailing altitude and speed. Painted in any subset,
+// the parts keep the whole row's order among themselves; drawing the steady
+// part first and the others afterwards leaves the same pixels as drawing the
+// whole row where `partsApart` holds (the airframe apart only without the
+// watch ring, see `iconApart`).
 enum AircraftRowPart : quint8 {
     steadyPart = 1,
-    rotorPart = 2,
-    trailingPart = 4,
-    wholeRow = steadyPart | rotorPart | trailingPart,
+    airframePart = 2,
+    rotorPart = 4,
+    trailingPart = 8,
+    wholeRow = steadyPart | airframePart | rotorPart | trailingPart,
 };
+
+// The icon turns in steps of this many degrees of track (as the scope's glyphs do).
+inline constexpr double iconHeadingStepDeg = 2.0;
+// `trackDeg` to the nearest step, in [0, 360); not finite stays as it is.
+double steppedHeading(double trackDeg);
 
 void paintAircraftRow(QPainter &painter, const QRectF &rowRect, const AircraftRowLook &look,
                       const SidebarRowFonts &fonts, quint8 parts = wholeRow);
 // The width of the trailing column (the wider of altitude and speed); the
 // steady part's layout depends on it.
 double trailingWidth(const AircraftRowLook &look, const SidebarRowFonts &fonts);
-// The full-height bands, in the row's coordinates, that hold the blades and
-// the trailing column (of `trailingWidth`).
+// The full-height bands, in the row's coordinates, that hold the icon (any
+// class at any heading), the blades and the trailing column (of `trailingWidth`).
+QRectF iconBand(const QRectF &rowRect);
 QRectF rotorBand(const QRectF &rowRect);
 QRectF trailingBand(const QRectF &rowRect, double trailingWidth);
 // True when the bands hold nothing of the steady part but the background:
 // the leading texts (and an emergency's pill) end well before the trailing band.
 bool partsApart(const QRectF &rowRect, const AircraftRowLook &look, const SidebarRowFonts &fonts,
                 double trailingWidth);
-// Equal looks apart from the parts that change often (blades, altitude, speed).
+// True when the airframe can be drawn after the steady part: no watch ring
+// around the icon.
+inline bool iconApart(const AircraftRowLook &look)
+{
+    return !look.watched;
+}
+// Equal looks apart from the parts that change often (heading, blades,
+// altitude, speed).
 bool sameSteadyLook(const AircraftRowLook &a, const AircraftRowLook &b);
 void paintAirportRow(QPainter &painter, const QRectF &rowRect, const AirportRowLook &look,
                      const SidebarRowFonts &fonts);
