@@ -15,6 +15,19 @@ bool nearer(double aMiles, quint32 aIndex, double bMiles, quint32 bIndex)
     return aMiles < bMiles || (aMiles == bMiles && aIndex < bIndex);
 }
 
+// How many records ahead of its use each is fetched.
+constexpr size_t fetchAhead = 8;
+
+// Starts fetching the cache lines of `bytes` bytes at `p`, for reading
+// (Write 0) or for writing (1).
+template<int Write> void fetch(const void *p, size_t bytes)
+{
+    const char *first = static_cast<const char *>(p);
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(first + offset, Write);
+    __builtin_prefetch(first + bytes - 1, Write);
+}
+
 } // namespace
 
 QList<PositionedAircraft>
@@ -26,10 +39,16 @@ VisibleAircraftList::build(const QHash<QString, SmoothedAircraft> &tracked,
     const qsizetype tableSize = tracked.size();
     m_records.resize(size_t(tableSize));
     m_distances.resize(size_t(tableSize));
+    // The records' addresses first (the table's own index, no record read),
+    // so that each record can be fetched a few ahead of its use: with
+    // thousands of aircraft few of them are still in this core's cache.
     size_t i = 0;
-    for (auto it = tracked.cbegin(); it != tracked.cend(); ++it, ++i) {
-        const SmoothedAircraft &a = it.value();
-        m_records[i] = &a;
+    for (auto it = tracked.cbegin(); it != tracked.cend(); ++it, ++i)
+        m_records[i] = &it.value();
+    for (i = 0; i < size_t(tableSize); ++i) {
+        if (i + fetchAhead < size_t(tableSize))
+            __builtin_prefetch(&m_records[i + fetchAhead]->renderLat);
+        const SmoothedAircraft &a = *m_records[i];
         m_distances[i] = GeoMath::distanceMiles(centerLat, centerLon, a.renderLat, a.renderLon);
     }
     sortKeys(tableSize, placement.radiusMiles);
@@ -40,7 +59,13 @@ VisibleAircraftList::build(const QHash<QString, SmoothedAircraft> &tracked,
 
     QList<PositionedAircraft> &list = takeBuffer(qsizetype(m_keys.size()));
     PositionedAircraft *entry = list.data();
-    for (const Key &key : m_keys) {
+    const size_t visibleCount = m_keys.size();
+    for (size_t k = 0; k < visibleCount; ++k) {
+        if (k + fetchAhead < visibleCount) {
+            fetch<0>(m_records[m_keys[k + fetchAhead].index], sizeof(AircraftState));
+            fetch<1>(entry + fetchAhead, sizeof(PositionedAircraft));
+        }
+        const Key &key = m_keys[k];
         const SmoothedAircraft &a = *m_records[key.index];
         // The measures as one block; the texts pointer only when it differs,
         // so an entry that shows the same aircraft as before touches no count.
