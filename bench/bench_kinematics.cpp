@@ -5,7 +5,8 @@
 // multiples of the floor. Copying the 1,500 records' states, as the view model
 // does every frame, is shown beside it as a cost, not a floor. The ingest rows
 // also run at 10,000 aircraft, with and without the views holding last
-// frame's states.
+// frame's states, and with the batch made ready beforehand (as the poll makes
+// it where the feeds answer).
 #include "BenchFloor.h"
 #include "RadarKinematicsEngine.h"
 
@@ -14,6 +15,7 @@
 #include <QString>
 #include <array>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
@@ -207,6 +209,34 @@ void BM_IngestWhileTrailsHeld(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * aircraftCount);
 }
 BENCHMARK(BM_IngestWhileTrailsHeld)->Unit(benchmark::kMicrosecond);
+
+// One poll's part on the main thread when the batch was made ready where the
+// feeds answered (not timed): texts filtered and compared with the batch
+// before, so only the measures and the trails are left to apply.
+void BM_IngestPrepared(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    SteadyEngine steady(count);
+    std::shared_ptr<const PreparedReports> last;
+    quint64 serial = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++steady.poll;
+        for (LiveAircraftObservation &o : steady.batches[steady.poll % 2])
+            o.lat += 0.006;
+        steady.now += pollSeconds;
+        last = std::make_shared<const PreparedReports>(steady.batches[steady.poll % 2], last.get(),
+                                                       ++serial);
+        state.ResumeTiming();
+        steady.engine.ingest(*last, steady.now, qQNaN(), qQNaN());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_IngestPrepared)
+    ->ArgName("aircraft")
+    ->Arg(1500)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -191,7 +191,35 @@ void updateTexts(AircraftState &a, const LiveAircraftObservation &o)
     t.emergency = o.emergency; // an emergency ends when a report no longer gives one
 }
 
-void updateAircraft(SmoothedAircraft &a, const LiveAircraftObservation &o, double now)
+// Equal texts, null and empty told apart.
+bool identical(const QString &a, const QString &b)
+{
+    return a.isNull() == b.isNull() && a == b;
+}
+
+bool identical(const std::optional<QString> &a, const std::optional<QString> &b)
+{
+    return a.has_value() == b.has_value() && (!a || identical(*a, *b));
+}
+
+// Whether the two reports say the same of everything updateTexts reads.
+bool sameTexts(const LiveAircraftObservation &a, const LiveAircraftObservation &b)
+{
+    return identical(a.fr24Id, b.fr24Id) && identical(a.typeCode, b.typeCode) &&
+           identical(a.adsbCategory, b.adsbCategory) &&
+           identical(a.modelDescription, b.modelDescription) && identical(a.callsign, b.callsign) &&
+           identical(a.flightNumber, b.flightNumber) && identical(a.registration, b.registration) &&
+           identical(a.originIATA, b.originIATA) &&
+           identical(a.destinationIATA, b.destinationIATA) &&
+           identical(a.airlineCode, b.airlineCode) && identical(a.squawk, b.squawk) &&
+           identical(a.emergency, b.emergency);
+}
+
+// A report into its record. Its texts are left out when `textsKnown`: the
+// record's texts were set or confirmed by a report with the same texts, and
+// applying a report's texts twice changes nothing the second time.
+void updateAircraft(SmoothedAircraft &a, const LiveAircraftObservation &o, double now,
+                    bool textsKnown)
 {
     // The trail's newest point is read last, for the spacing; with thousands
     // of trails it is rarely in cache, so its fetch starts now and overlaps
@@ -218,7 +246,8 @@ void updateAircraft(SmoothedAircraft &a, const LiveAircraftObservation &o, doubl
         a.obsTrackDeg = o.trackDeg;
     a.lastPacketTime = now;
 
-    updateTexts(a, o);
+    if (!textsKnown)
+        updateTexts(a, o);
 
     const TrailPoint point{o.lat, o.lon, o.altitudeFt, now};
     if (a.liveTrail.isEmpty()) {
@@ -236,6 +265,35 @@ void updateAircraft(SmoothedAircraft &a, const LiveAircraftObservation &o, doubl
 
 } // namespace
 
+PreparedReports::PreparedReports(const QList<LiveAircraftObservation> &observations,
+                                 const PreparedReports *previous, quint64 serial)
+    : m_observations(observations), m_serial(serial),
+      m_previousSerial(previous ? previous->m_serial : 0)
+{
+    const qsizetype count = m_observations.size();
+    m_textsAsBefore.assign(size_t(count), 0);
+    if (m_serial != 0)
+        m_lastIndexByID.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (std::optional<LiveAircraftObservation> filtered =
+                withDisplayableTexts(m_observations[i])) {
+            if (m_filteredIndex.empty())
+                m_filteredIndex.assign(size_t(count), -1);
+            m_filteredIndex[size_t(i)] = qint32(m_filtered.size());
+            m_filtered.push_back(std::move(*filtered));
+        }
+        const LiveAircraftObservation &o = at(i);
+        if (m_serial != 0)
+            m_lastIndexByID.insert(o.id, i); // the last report of an id is what stays
+        if (previous && m_previousSerial != 0) {
+            const auto before = previous->m_lastIndexByID.constFind(o.id);
+            if (before != previous->m_lastIndexByID.cend() &&
+                sameTexts(o, previous->at(before.value())))
+                m_textsAsBefore[size_t(i)] = 1;
+        }
+    }
+}
+
 void RadarKinematicsEngine::ingest(const QList<LiveAircraftObservation> &observations, double now)
 {
     ingest(observations, now, qQNaN(), qQNaN());
@@ -243,6 +301,12 @@ void RadarKinematicsEngine::ingest(const QList<LiveAircraftObservation> &observa
 
 void RadarKinematicsEngine::ingest(const QList<LiveAircraftObservation> &observations, double now,
                                    double centerLat, double centerLon)
+{
+    ingest(PreparedReports(observations, nullptr, 0), now, centerLat, centerLon);
+}
+
+void RadarKinematicsEngine::ingest(const PreparedReports &reports, double now, double centerLat,
+                                   double centerLon)
 {
     const qsizetype limit = std::max<qsizetype>(maxTrackedAircraft, 0);
     const bool haveCenter = std::isfinite(centerLat) && std::isfinite(centerLon);
@@ -252,24 +316,32 @@ void RadarKinematicsEngine::ingest(const QList<LiveAircraftObservation> &observa
         return std::isnan(d) ? qInf() : d;
     };
 
-    const auto apply = [&](const LiveAircraftObservation &reported) {
-        const std::optional<LiveAircraftObservation> filtered = withDisplayableTexts(reported);
-        const LiveAircraftObservation &o = filtered ? *filtered : reported;
+    const quint64 previousSerial = reports.previousSerial();
+    const auto apply = [&](qsizetype i) {
+        const LiveAircraftObservation &o = reports.at(i);
         const auto it = m_aircraftByID.find(o.id);
-        if (it == m_aircraftByID.end())
-            m_aircraftByID.insert(o.id, makeAircraft(o, now));
-        else
-            updateAircraft(it.value(), o, now);
+        if (it == m_aircraftByID.end()) {
+            SmoothedAircraft a = makeAircraft(o, now);
+            a.textsBatch = reports.serial();
+            m_aircraftByID.insert(o.id, std::move(a));
+            return;
+        }
+        SmoothedAircraft &a = it.value();
+        updateAircraft(a, o, now,
+                       previousSerial != 0 && a.textsBatch == previousSerial &&
+                           reports.textsAsBefore(i));
+        a.textsBatch = reports.serial();
     };
-    if (observations.size() <= limit) {
-        for (const LiveAircraftObservation &o : observations)
-            apply(o);
+    const qsizetype count = reports.size();
+    if (count <= limit) {
+        for (qsizetype i = 0; i < count; ++i)
+            apply(i);
     } else {
         // Only the nearest `limit` observations, still in list order.
         std::vector<std::pair<double, qsizetype>> ranked;
-        ranked.reserve(size_t(observations.size()));
-        for (qsizetype i = 0; i < observations.size(); ++i) {
-            const LiveAircraftObservation &o = observations[i];
+        ranked.reserve(size_t(count));
+        for (qsizetype i = 0; i < count; ++i) {
+            const LiveAircraftObservation &o = reports.at(i);
             ranked.emplace_back(haveCenter ? distance(o.lat, o.lon) : double(i), i);
         }
         std::nth_element(ranked.begin(), ranked.begin() + limit, ranked.end());
@@ -279,7 +351,7 @@ void RadarKinematicsEngine::ingest(const QList<LiveAircraftObservation> &observa
             kept.push_back(it->second);
         std::sort(kept.begin(), kept.end());
         for (const qsizetype i : kept)
-            apply(observations[i]);
+            apply(i);
     }
 
     const auto isStale = [this, now](const SmoothedAircraft &a) {
@@ -395,6 +467,7 @@ void RadarKinematicsEngine::enrichMetadata(const QString &id, const QString &ful
     if (!replaces(modelName, kept.modelName) && !replaces(origin, kept.originIATA) &&
         !replaces(destination, kept.destinationIATA))
         return;
+    a.textsBatch = 0; // no longer what the last report made them
     AircraftTexts &t = a.editTexts();
     replaceIfNonEmpty(t.modelName, modelName);
     replaceIfNonEmpty(t.originIATA, origin);

@@ -9,6 +9,42 @@
 #include <QtNumeric>
 #include <vector>
 
+// A feed batch made ready for ingest, on any thread (the feeds' worker, say):
+// every text made displayable, and each report marked when its texts are
+// those of the same aircraft's last report in the batch before it, the one
+// ingested last. A record whose texts that report set or confirmed keeps them
+// as they are, so ingest then compares none of them. Immutable once made.
+class PreparedReports
+{
+public:
+    // `previous`: the batch ingested before this one (or null: no report is
+    // marked). `serial`: a number no other batch given to the same engine has
+    // (0: the batch cannot serve as the previous one of another).
+    PreparedReports(const QList<LiveAircraftObservation> &observations,
+                    const PreparedReports *previous, quint64 serial);
+
+    qsizetype size() const { return m_observations.size(); }
+    // The report, its texts displayable.
+    const LiveAircraftObservation &at(qsizetype i) const
+    {
+        return m_filteredIndex.empty() || m_filteredIndex[size_t(i)] < 0
+                   ? m_observations[i]
+                   : m_filtered[size_t(m_filteredIndex[size_t(i)])];
+    }
+    bool textsAsBefore(qsizetype i) const { return m_textsAsBefore[size_t(i)] != 0; }
+    quint64 serial() const { return m_serial; }
+    quint64 previousSerial() const { return m_previousSerial; }
+
+private:
+    QList<LiveAircraftObservation> m_observations;   // as reported
+    std::vector<LiveAircraftObservation> m_filtered; // those whose texts needed filtering
+    std::vector<qint32> m_filteredIndex;       // per report, into m_filtered or -1; empty: none
+    std::vector<quint8> m_textsAsBefore;       // per report
+    QHash<QString, qsizetype> m_lastIndexByID; // with a serial only: for the next batch
+    quint64 m_serial = 0;
+    quint64 m_previousSerial = 0;
+};
+
 // Turns sparse feed batches into smooth per-frame motion. Main thread only.
 class RadarKinematicsEngine
 {
@@ -25,6 +61,9 @@ public:
     // first observations and the most recently reported aircraft.
     void ingest(const QList<LiveAircraftObservation> &observations, double now, double centerLat,
                 double centerLon);
+    // The same with a batch made ready beforehand: what the table holds
+    // afterwards does not depend on where or how the batch was made.
+    void ingest(const PreparedReports &reports, double now, double centerLat, double centerLon);
     // Moves every rendered state towards its dead-reckoned target; `dt` is the
     // time since the previous frame. Leaves trails shared and allocates only
     // when the table has grown beyond any size it had before.

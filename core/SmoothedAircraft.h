@@ -62,4 +62,7 @@ static_assert(std::is_trivially_copyable_v<AircraftMeasures>);
 struct SmoothedAircraft : AircraftState
 {
     Trail liveTrail; // oldest first; copies share the points
+    // The serial of the prepared batch whose report last set or confirmed the
+    // texts (0: none, or changed since by other means).
+    quint64 textsBatch = 0;
 };

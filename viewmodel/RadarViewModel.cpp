@@ -397,9 +397,19 @@ void RadarViewModel::triggerImmediatePoll()
     const double radius = m_radiusMiles;
     const double now = m_clock.now();
     m_pollRequest = m_feed.fetchLiveAircraft(center.lat, center.lon, radius, now);
+    // The answer is made ready for ingest where it is made (the feeds' worker;
+    // at once where a feed answers on this thread), against the batch ingested
+    // last, which goes along and is let go there: this thread only applies it.
+    auto prepare = [previous = std::move(m_lastReports),
+                    generation](const LiveFeedResult &result) mutable {
+        const std::shared_ptr<const PreparedReports> before = std::move(previous);
+        return PreparedPoll{
+            std::make_shared<const PreparedReports>(result.observations, before.get(), generation),
+            result.sourceLabel};
+    };
     m_pollTask = whenFinished(
-        m_pollRequest,
-        [this, generation, center](const std::optional<LiveFeedResult> &result) {
+        m_pollRequest.then(QtFuture::Launch::Sync, std::move(prepare)),
+        [this, generation, center](const std::optional<PreparedPoll> &result) {
             applyPollResult(generation, center, result);
         },
         [this, generation] {
@@ -425,7 +435,7 @@ bool RadarViewModel::abandonOverduePoll()
 }
 
 void RadarViewModel::applyPollResult(quint64 generation, const Center &center,
-                                     const std::optional<LiveFeedResult> &result)
+                                     const std::optional<PreparedPoll> &result)
 {
     if (generation != m_pollGeneration)
         return; // abandoned
@@ -433,7 +443,8 @@ void RadarViewModel::applyPollResult(quint64 generation, const Center &center,
     // A cancelled request (the feed shutting down) changes nothing but frees
     // the guard, so the next timer poll can run.
     if (result) {
-        m_kinematics.ingest(result->observations, m_clock.now(), center.lat, center.lon);
+        m_kinematics.ingest(*result->reports, m_clock.now(), center.lat, center.lon);
+        m_lastReports = result->reports;
         setFeedStatus(result->sourceLabel);
     }
     m_isPolling = false;

@@ -193,8 +193,14 @@ private:
     void finishStartup(bool needsGeolocation);
     void scheduleDebouncedPoll();
     void onFrame();
+    // A poll's answer made ready for ingest off this thread.
+    struct PreparedPoll
+    {
+        std::shared_ptr<const PreparedReports> reports;
+        QString sourceLabel;
+    };
     void applyPollResult(quint64 generation, const Center &center,
-                         const std::optional<LiveFeedResult> &result);
+                         const std::optional<PreparedPoll> &result);
     void reportTaskFailure(const QString &what);
     void applyNewCenter(const LocationPoint &center);
     PositionedAircraft positioned(const AircraftState &aircraft, const Center &center) const;
@@ -251,6 +257,9 @@ private:
     quint64 m_pollGeneration = 0; // bumped by every poll and every abandonment
     QFuture<void> m_pollTask;
     QFuture<LiveFeedResult> m_pollRequest; // cancelled when the poll is given up
+    // The batch ingested last, until the next poll takes it along to compare
+    // its answer with (and to let it go off this thread).
+    std::shared_ptr<const PreparedReports> m_lastReports;
 
     // The detail fetch of the current selection; a newer selection bumps the
     // generation so that an older answer is dropped even if it arrives late.
