@@ -116,6 +116,9 @@ ScopeFrameRenderer::Target RadarScopeView::target(const QPainter &painter) const
 void RadarScopeView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // The picture is opaque all over (the scene's background is): it is
+    // copied, not blended, even in a format with alpha.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     const ScopeFrameRenderer::Target wanted = target(painter);
     const bool tick = std::exchange(m_tickPending, false);
     if (m_drawsAhead && !m_exactPending) {
