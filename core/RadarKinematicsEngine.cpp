@@ -7,6 +7,7 @@
 #include <QHashFunctions>
 #include <QtNumeric>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -27,6 +28,16 @@ constexpr double trackAcceptMinDeg = 0.01;
 
 constexpr double trailMinSpacingMiles = 0.04;
 constexpr qsizetype trailMaxPoints = 220;
+
+// Whether a trail of `points` points, never cut, has filled its block (8,
+// 16, ... 128 points), so that its next point would move it to a larger one.
+bool fillsItsBlock(qsizetype points)
+{
+    return points >= 8 && points < trailMaxPoints && std::has_single_bit(quint64(points));
+}
+
+// The frames over which the trails a poll filled move to larger blocks.
+constexpr qsizetype trailGrowthFrames = 60;
 
 // Frame step.
 constexpr double minFrameSeconds = 0.001;
@@ -220,8 +231,9 @@ bool sameTexts(const LiveAircraftObservation &a, const LiveAircraftObservation &
 
 // A report into its record. Its texts are left out when `textsKnown`: the
 // record's texts were set or confirmed by a report with the same texts, and
-// applying a report's texts twice changes nothing the second time.
-void updateAircraft(SmoothedAircraft &a, const LiveAircraftObservation &o, double now,
+// applying a report's texts twice changes nothing the second time. Returns
+// whether the trail's new point filled its block.
+bool updateAircraft(SmoothedAircraft &a, const LiveAircraftObservation &o, double now,
                     bool textsKnown)
 {
     // The trail's newest point is read last, for the spacing; with thousands
@@ -262,8 +274,10 @@ void updateAircraft(SmoothedAircraft &a, const LiveAircraftObservation &o, doubl
             a.liveTrail.append(point);
             if (a.liveTrail.size() > trailMaxPoints)
                 a.liveTrail.removeFirst(a.liveTrail.size() - trailMaxPoints);
+            return fillsItsBlock(a.liveTrail.size());
         }
     }
+    return false;
 }
 
 } // namespace
@@ -320,6 +334,7 @@ void RadarKinematicsEngine::ingest(const PreparedReports &reports, double now, d
     };
 
     const quint64 previousSerial = reports.previousSerial();
+    qsizetype filledTrails = 0;
     const auto apply = [&](qsizetype i) {
         const LiveAircraftObservation &o = reports.at(i);
         const auto it = m_aircraftByID.find(o.id);
@@ -330,9 +345,10 @@ void RadarKinematicsEngine::ingest(const PreparedReports &reports, double now, d
             return;
         }
         SmoothedAircraft &a = it.value();
-        updateAircraft(a, o, now,
-                       previousSerial != 0 && a.textsBatch == previousSerial &&
-                           reports.textsAsBefore(i));
+        if (updateAircraft(a, o, now,
+                           previousSerial != 0 && a.textsBatch == previousSerial &&
+                               reports.textsAsBefore(i)))
+            ++filledTrails;
         a.textsBatch = reports.serial();
     };
     const qsizetype count = reports.size();
@@ -377,6 +393,19 @@ void RadarKinematicsEngine::ingest(const PreparedReports &reports, double now, d
         for (auto it = ranked.begin() + limit; it != ranked.end(); ++it)
             m_aircraftByID.remove(it->second);
     }
+
+    // The trails this poll filled move to their next block over the frames
+    // to come (step), not all at the next poll: aircraft that appeared
+    // together fill their blocks together.
+    m_fullTrails.clear();
+    if (filledTrails > 0) {
+        for (SmoothedAircraft &a : m_aircraftByID) {
+            if (fillsItsBlock(a.liveTrail.size()))
+                m_fullTrails.push_back(&a);
+        }
+        m_trailGrowthPerFrame =
+            (qsizetype(m_fullTrails.size()) + trailGrowthFrames - 1) / trailGrowthFrames;
+    }
 }
 
 void RadarKinematicsEngine::step(double now, double dt)
@@ -390,6 +419,19 @@ void RadarKinematicsEngine::step(double now, double dt)
     const double aAlt = 1.0 - std::exp(-altitudeRatePerSecond * h);
     const double aTrack = 1.0 - std::exp(-h / trackTimeConstantSeconds);
     const double rotorIncrement = rotorRadPerSecond * h;
+
+    // A few of the trails the last poll filled move to their next block.
+    if (!m_fullTrails.empty()) {
+        if (!m_aircraftByID.isDetached()) {
+            m_fullTrails.clear(); // the records are about to move to a table of our own
+        } else {
+            for (qsizetype n = 0; n < m_trailGrowthPerFrame && !m_fullTrails.empty(); ++n) {
+                Trail &trail = m_fullTrails.back()->liveTrail;
+                trail.reserve(trail.size() + 1);
+                m_fullTrails.pop_back();
+            }
+        }
+    }
 
     m_stepTrig.resize(size_t(m_aircraftByID.size()));
     StepTrig *trig = m_stepTrig.data();
@@ -492,5 +534,6 @@ void RadarKinematicsEngine::enrichMetadata(const QString &id, const QString &ful
 
 void RadarKinematicsEngine::clear()
 {
+    m_fullTrails.clear();
     m_aircraftByID.clear();
 }

@@ -96,4 +96,10 @@ private:
         double metresPerDegreeLon = 0;
     };
     std::vector<StepTrig> m_stepTrig;
+
+    // The trails whose block the last poll filled (records of the table as it
+    // was then: dropped at every change of the table), and how many of them
+    // each frame moves to their next block. At most one entry per record.
+    std::vector<SmoothedAircraft *> m_fullTrails;
+    qsizetype m_trailGrowthPerFrame = 0;
 };

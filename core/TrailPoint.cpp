@@ -88,6 +88,13 @@ void Trail::append(const TrailPoint &point)
     m_block->used.store(m_count, std::memory_order_relaxed);
 }
 
+void Trail::reserve(qsizetype points)
+{
+    if (m_block && m_block.use_count() == 1 && m_block->capacity >= points)
+        return;
+    moveTo(blockSizeFor(std::max(points, m_count)));
+}
+
 void Trail::removeFirst(qsizetype n)
 {
     if (n <= 0)

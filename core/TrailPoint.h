@@ -67,6 +67,10 @@ public:
     TrailPoint &operator[](qsizetype i) { return begin()[i]; }
 
     void append(const TrailPoint &point);
+    // Moves the points now to a block of this trail's own with room for at
+    // least `points` (the size an append that finds the block full takes),
+    // unless the block already is its own and that large.
+    void reserve(qsizetype points);
     // Drops the `n` oldest points (all of them when `n` is the size or more).
     void removeFirst(qsizetype n);
     void clear();
