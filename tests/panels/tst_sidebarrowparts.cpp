@@ -117,6 +117,7 @@ private Q_SLOTS:
     void samePixelsFrameAfterFrame_data();
     void samePixelsFrameAfterFrame();
     void onlyTheBladesOfHelicoptersTurn();
+    void screenRepaintsOnlyChangedRows();
     void iconTurnsInSteps_data();
     void iconTurnsInSteps();
     void bandsHoldEveryIcon_data();
@@ -203,6 +204,86 @@ void tst_SidebarRowParts::onlyTheBladesOfHelicoptersTurn()
         paint(*list, 1);
         QCOMPARE(list->lastRenderedRows(), inView);
         QCOMPARE(list->lastPartlyRenderedRows(), inView);
+    }
+}
+
+// On screen, a frame repaints only the rows whose look changed (hover,
+// scrolling and the like repaint the list), and the screen still shows what
+// drawing every row in place shows.
+void tst_SidebarRowParts::screenRepaintsOnlyChangedRows()
+{
+    Traffic t(true);
+    RadarViewModel &model = *t.model;
+    QWidget window;
+    auto *list = new SidebarList(model, &window);
+    list->setGeometry(0, 40, 312, 500);
+    window.resize(312, 580);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    list->setAircraft(model.visibleAircraft());
+    QCoreApplication::processEvents();
+    auto direct = makeList(model, 312, false);
+    direct->resize(list->size());
+
+    struct PaintWatcher : QObject
+    {
+        QRegion painted;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } watcher;
+    list->viewport()->installEventFilter(&watcher);
+    const QRect whole = list->viewport()->rect();
+    const QStringList helicopters = helicopterRows(*list, model);
+    QVERIFY(helicopters.size() >= 4);
+
+    for (int frame = 0; frame < 8; ++frame) {
+        t.frame();
+        if (frame == 3)
+            model.setHoveredAircraftID(helicopters.at(0));
+        if (frame == 5)
+            list->verticalScrollBar()->setValue(21);
+        watcher.painted = QRegion();
+        list->setAircraft(model.visibleAircraft());
+        direct->setAircraft(model.visibleAircraft());
+        QTRY_VERIFY(!watcher.painted.isEmpty());
+        QCoreApplication::processEvents();
+        if (frame == 3 || frame == 5) {
+            QCOMPARE(watcher.painted, QRegion(whole));
+        } else if (frame > 0) { // the first frame after the new tracks changes every row
+            QVERIFY2(watcher.painted != QRegion(whole), qPrintable(QString::number(frame)));
+            // Every row painted is a row whose look changed: helicopters at least.
+            for (int row = 0; row < list->rowCount(); ++row) {
+                const QRect rect = list->rowRect(row).toAlignedRect();
+                if (helicopters.contains(list->rowID(row)) && whole.contains(rect))
+                    QVERIFY(watcher.painted.contains(rect));
+            }
+        }
+        const QImage onScreen = window.screen()
+                                    ->grabWindow(window.winId())
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // Drawn on a taller image: on screen the rows cut at the top and
+        // bottom are cut by the viewport's clip, not by the edge of an image.
+        const QSize size = list->viewport()->size();
+        QImage taller(size + QSize(0, 200), QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&taller);
+            painter.translate(0, 100);
+            direct->verticalScrollBar()->setValue(list->verticalScrollBar()->value());
+            direct->paintList(painter, size);
+        }
+        const QImage expected = taller.copy(QRect(QPoint(0, 100), size));
+        const QImage shown = onScreen.copy(list->viewport()->geometry().translated(list->pos()));
+        if (shown != expected) {
+            shown.save(QStringLiteral("sidebarscreen-actual.png"));
+            expected.save(QStringLiteral("sidebarscreen-expected.png"));
+            QFAIL(qPrintable(
+                QStringLiteral("frame %1: the screen differs (images saved)").arg(frame)));
+        }
     }
 }
 

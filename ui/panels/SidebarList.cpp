@@ -42,7 +42,8 @@ void SidebarList::setAircraft(const QList<PositionedAircraft> &visible)
 {
     m_visible = visible;
     rebuildRows();
-    viewport()->update();
+    // Most frames change a few rows: only those are painted again.
+    updateChangedRows();
 }
 
 void SidebarList::setSearchText(const QString &text)
@@ -228,9 +229,54 @@ void SidebarList::updateScrollRange()
     bar->setSingleStep(int(rowHeight() / 2));
 }
 
+std::pair<int, int> SidebarList::rowsInView(const QSize &viewportSize) const
+{
+    const double height = rowHeight();
+    const double pitch = height + SidebarRows::rowSpacing;
+    const double scroll = verticalScrollBar()->value();
+    const int first =
+        std::max(0, int(std::floor((scroll - SidebarRows::listPaddingY - height) / pitch)) + 1);
+    const int last = std::min(
+        rowCount() - 1,
+        int(std::floor((scroll + viewportSize.height() - SidebarRows::listPaddingY) / pitch)));
+    return {first, last};
+}
+
+SidebarRowCache::Look SidebarList::lookOfRow(int row, QString &id) const
+{
+    if (listsAirports()) {
+        const NearbyAirport &airport = m_model.nearbyAirports().at(m_airportRows.at(row));
+        id = airport.id();
+        const auto &hovered = m_model.hoveredAirportID();
+        return SidebarRows::airportLook(airport, hovered && *hovered == id);
+    }
+    const PositionedAircraft *entry = aircraftOfRow(row);
+    if (!entry) {
+        id.clear();
+        return SidebarRows::dividerLook(m_model.radiusMiles());
+    }
+    id = entry->id();
+    const auto &followed = m_model.followedAircraftID();
+    const auto &hovered = m_model.hoveredAircraftID();
+    AircraftRowMarks marks;
+    marks.watched = entry->watched;
+    marks.emergency = entry->aircraft.texts->emergency;
+    marks.outsideCircle = m_rows.at(row).kind == ListRow::outside;
+    return SidebarRows::aircraftLook(*entry, m_model.speedUnit(), followed && *followed == id,
+                                     hovered && *hovered == id, marks);
+}
+
 void SidebarList::paintList(QPainter &painter, const QSize &viewportSize)
 {
-    painter.fillRect(QRect(QPoint(0, 0), viewportSize), RadarPalette::panelBg);
+    paintRows(painter, viewportSize, QRect(QPoint(0, 0), viewportSize), false);
+}
+
+void SidebarList::paintRows(QPainter &painter, const QSize &viewportSize, const QRect &exposed,
+                            bool onScreen)
+{
+    const QRect all(QPoint(0, 0), viewportSize);
+    const bool whole = exposed.contains(all);
+    painter.fillRect(whole ? all : exposed, RadarPalette::panelBg);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     m_lastPaintedRows = 0;
@@ -242,6 +288,9 @@ void SidebarList::paintList(QPainter &painter, const QSize &viewportSize)
     m_rowCache.beginPaint();
 
     const QString empty = emptyListText();
+    const int rows = rowCount();
+    if (onScreen && (whole || !empty.isEmpty() || rows == 0 || listsAirports()))
+        m_shown = Shown{};
     if (!empty.isEmpty()) {
         painter.setFont(m_fonts.noMatch.font);
         painter.setPen(RadarPalette::textMuted);
@@ -250,61 +299,75 @@ void SidebarList::paintList(QPainter &painter, const QSize &viewportSize)
                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, empty);
         return;
     }
-
-    const int rows = rowCount();
     if (rows == 0)
         return;
+    const auto [first, last] = rowsInView(viewportSize);
+    const int scroll = verticalScrollBar()->value();
+    // What the screen shows of each aircraft row in view, for setAircraft to
+    // repaint only the rows that change.
+    if (onScreen && !listsAirports()) {
+        if (whole) {
+            m_shown = Shown{true, scroll, viewportSize, first, QList<ShownRow>(last - first + 1)};
+        } else if (!(m_shown.valid && m_shown.scroll == scroll && m_shown.size == viewportSize &&
+                     m_shown.first == first && m_shown.rows.size() == last - first + 1)) {
+            m_shown = Shown{};
+        }
+    }
+
     const double height = rowHeight();
     const double pitch = height + SidebarRows::rowSpacing;
-    const double scroll = verticalScrollBar()->value();
-    const int first =
-        std::max(0, int(std::floor((scroll - SidebarRows::listPaddingY - height) / pitch)) + 1);
-    const int last = std::min(
-        rows - 1,
-        int(std::floor((scroll + viewportSize.height() - SidebarRows::listPaddingY) / pitch)));
-
-    const auto paintRow = [&](const QString &id, const QRectF &rect,
-                              const SidebarRowCache::Look &look) {
+    QString id;
+    for (int row = first; row <= last; ++row) {
+        const QRectF rect(0, SidebarRows::listPaddingY + row * pitch - scroll, viewportSize.width(),
+                          height);
+        if (!whole && !rect.intersects(exposed)) {
+            m_rowCache.keep(rowID(row));
+            continue;
+        }
+        const SidebarRowCache::Look look = lookOfRow(row, id);
         if (m_rowCacheEnabled)
             m_rowCache.paint(painter, id, rect, look, m_fonts);
         else
             m_rowCache.paintDirect(painter, rect, look, m_fonts);
-    };
-    const auto rectOf = [&](int row) {
-        return QRectF(0, SidebarRows::listPaddingY + row * pitch - scroll, viewportSize.width(),
-                      height);
-    };
-
-    if (listsAirports()) {
-        const auto &airports = m_model.nearbyAirports();
-        const auto &hovered = m_model.hoveredAirportID();
-        for (int row = first; row <= last; ++row) {
-            const NearbyAirport &airport = airports.at(m_airportRows.at(row));
-            const QString id = airport.id();
-            paintRow(id, rectOf(row), SidebarRows::airportLook(airport, hovered && *hovered == id));
+        if (!isDividerRow(row))
             ++m_lastPaintedRows;
-        }
-    } else {
-        const auto &followed = m_model.followedAircraftID();
-        const auto &hovered = m_model.hoveredAircraftID();
-        const SpeedUnit unit = m_model.speedUnit();
-        for (int row = first; row <= last; ++row) {
-            const PositionedAircraft *entry = aircraftOfRow(row);
-            if (!entry) {
-                paintRow(QString(), rectOf(row), SidebarRows::dividerLook(m_model.radiusMiles()));
-                continue;
-            }
-            AircraftRowMarks marks;
-            marks.watched = entry->watched;
-            marks.emergency = entry->aircraft.texts->emergency;
-            marks.outsideCircle = m_rows.at(row).kind == ListRow::outside;
-            paintRow(entry->id(), rectOf(row),
-                     SidebarRows::aircraftLook(*entry, unit, followed && *followed == entry->id(),
-                                               hovered && *hovered == entry->id(), marks));
-            ++m_lastPaintedRows;
+        if (onScreen && m_shown.valid) {
+            // A row cut by the exposed area shows partly what it showed before.
+            ShownRow &shown = m_shown.rows[row - first];
+            shown.known = whole || exposed.contains(rect.toAlignedRect());
+            shown.id = id;
+            shown.look = look;
         }
     }
     m_rowCache.endPaint();
+}
+
+void SidebarList::updateChangedRows()
+{
+    const QSize size = viewport()->size();
+    const int scroll = verticalScrollBar()->value();
+    if (!m_shown.valid || !m_rowCacheEnabled || listsAirports() || rowCount() == 0 ||
+        m_shown.scroll != scroll || m_shown.size != size) {
+        viewport()->update();
+        return;
+    }
+    const auto [first, last] = rowsInView(size);
+    if (first != m_shown.first || last - first + 1 != m_shown.rows.size()) {
+        viewport()->update();
+        return;
+    }
+    const double height = rowHeight();
+    const double pitch = height + SidebarRows::rowSpacing;
+    QString id;
+    for (int row = first; row <= last; ++row) {
+        const ShownRow &shown = m_shown.rows.at(row - first);
+        const SidebarRowCache::Look look = lookOfRow(row, id);
+        if (shown.known && shown.id == id && shown.look == look)
+            continue;
+        const QRectF rect(0, SidebarRows::listPaddingY + row * pitch - scroll, size.width(),
+                          height);
+        viewport()->update(rect.toAlignedRect());
+    }
 }
 
 void SidebarList::setRowCacheEnabled(bool enabled)
@@ -314,10 +377,10 @@ void SidebarList::setRowCacheEnabled(bool enabled)
     viewport()->update();
 }
 
-void SidebarList::paintEvent(QPaintEvent *)
+void SidebarList::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
-    paintList(painter, viewport()->size());
+    paintRows(painter, viewport()->size(), event->rect(), true);
 }
 
 void SidebarList::resizeEvent(QResizeEvent *event)

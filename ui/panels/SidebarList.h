@@ -95,6 +95,17 @@ private:
 
     void rebuildRows();
     void updateScrollRange();
+    // The first and last row (partly) in view.
+    std::pair<int, int> rowsInView(const QSize &viewportSize) const;
+    // What row `row` shows, and its id (empty for the divider).
+    SidebarRowCache::Look lookOfRow(int row, QString &id) const;
+    // Paints the rows that meet `exposed`; `onScreen` for the widget's own
+    // paint, whose result the list remembers (m_shown).
+    void paintRows(QPainter &painter, const QSize &viewportSize, const QRect &exposed,
+                   bool onScreen);
+    // Repaints the rows in view whose look changed since the screen showed
+    // them, or everything when the rows in view moved.
+    void updateChangedRows();
     std::optional<RowRef> rowAt(const QPointF &viewportPos) const;
     void updatePointerHover();
     void enterRow(const RowRef &row);
@@ -126,5 +137,21 @@ private:
     int m_lastPaintedRows = 0;
     SidebarRowCache m_rowCache;
     bool m_rowCacheEnabled = true;
+    struct ShownRow
+    {
+        bool known = false;
+        QString id;
+        SidebarRowCache::Look look;
+    };
+    // The aircraft rows on screen as the last paint events left them.
+    struct Shown
+    {
+        bool valid = false;
+        int scroll = 0;
+        QSize size;
+        int first = 0;
+        QList<ShownRow> rows; // from `first`, one per row in view
+    };
+    Shown m_shown;
     double m_rowCacheRatio = 0; // the device pixel ratio of the cached images
 };

@@ -203,6 +203,15 @@ void SidebarRowCache::paintDirect(QPainter &painter, const QRectF &rect, const L
     paintLook(painter, rect, look, fonts);
 }
 
+void SidebarRowCache::keep(const QString &id)
+{
+    const auto found = m_rows.find(id);
+    if (found == m_rows.end())
+        return;
+    found->paintedAt = m_paint;
+    ++m_painted;
+}
+
 void SidebarRowCache::endPaint()
 {
     const qsizetype excess = m_rows.size() - (m_painted + spareRows);

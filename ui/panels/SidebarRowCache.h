@@ -39,6 +39,9 @@ public:
     // Draws the row in place, bypassing the images (counted as rendered).
     void paintDirect(QPainter &painter, const QRectF &rect, const Look &look,
                      const SidebarRowFonts &fonts);
+    // Counts the row `id` as painted without painting it: a row in view that
+    // a partial repaint left alone keeps its image (and place in the bound).
+    void keep(const QString &id);
     // Ends a paint: drops the least recently painted images beyond the bound.
     void endPaint();
     // Drops every image (resize, device pixel ratio, font or palette change).
