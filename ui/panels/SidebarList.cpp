@@ -163,17 +163,18 @@ void SidebarList::rebuildRows()
     } else {
         const SidebarFilter filter = m_model.sidebarFilter();
         m_rows.reserve(m_visible.size());
-        // Emergencies first, then the rest, each nearest first.
-        for (const bool emergencies : {true, false}) {
-            for (qsizetype i = 0; i < m_visible.size(); ++i) {
-                const AircraftState &a = m_visible.at(i).aircraft;
-                if (a.texts->emergency.isEmpty() == emergencies || !filter.admits(a.silhouette))
-                    continue;
-                if (!m_search.isEmpty() && !m_searchMemo.isWatched(a))
-                    continue;
-                m_rows.append(ListRow{ListRow::inside, i});
-            }
+        // Emergencies first, then the rest, each nearest first: one pass.
+        m_laterRows.clear();
+        for (qsizetype i = 0; i < m_visible.size(); ++i) {
+            const AircraftState &a = m_visible.at(i).aircraft;
+            if (!filter.admits(a.silhouette))
+                continue;
+            if (!m_search.isEmpty() && !m_searchMemo.isWatched(a))
+                continue;
+            (a.texts->emergency.isEmpty() ? m_laterRows : m_rows)
+                .append(ListRow{ListRow::inside, i});
         }
+        m_rows.append(m_laterRows);
         if (!m_search.isEmpty()) {
             collectOutsideMatches();
             m_searchMemo.endFrame();

@@ -127,6 +127,7 @@ private:
     QList<PositionedAircraft> m_visible;
     QList<PositionedAircraft> m_outside; // matches outside the circle, nearest first
     QList<ListRow> m_rows;               // aircraft rows that pass the filter and search
+    QList<ListRow> m_laterRows;          // scratch: the rows after the emergencies
     QList<qsizetype> m_airportRows;      // indices into the nearby airports that match
     QString m_searchText;
     AircraftMatcher m_search;
