@@ -48,9 +48,6 @@ constexpr double trackTimeConstantSeconds = 0.4;
 constexpr double rotorRadPerSecond = 11.0;
 constexpr double rotorPhaseStepRad = 0.024; // per unit of the id hash's low byte
 
-// How many records ahead of its turn step() fetches each.
-constexpr int stepFetchAhead = 8;
-
 // Dead reckoning.
 constexpr double maxPredictionSeconds = 8.5;
 constexpr double deadReckonMinSpeedKts = 3.0;
@@ -435,20 +432,7 @@ void RadarKinematicsEngine::step(double now, double dt)
 
     m_stepTrig.resize(size_t(m_aircraftByID.size()));
     StepTrig *trig = m_stepTrig.data();
-    // Each record is fetched a few ahead of its turn: with thousands of
-    // aircraft few of them are still in this core's cache.
-    const auto end = m_aircraftByID.end();
-    auto ahead = m_aircraftByID.begin();
-    for (int k = 0; k < stepFetchAhead && ahead != end; ++k)
-        ++ahead;
-    for (auto it = m_aircraftByID.begin(); it != end; ++it, ++trig) {
-        if (ahead != end) {
-            const char *next = reinterpret_cast<const char *>(&ahead.value());
-            __builtin_prefetch(next, 1);
-            __builtin_prefetch(next + 64, 1);
-            __builtin_prefetch(next + sizeof(AircraftMeasures) - 1, 1);
-            ++ahead;
-        }
+    for (auto it = m_aircraftByID.begin(), end = m_aircraftByID.end(); it != end; ++it, ++trig) {
         SmoothedAircraft &a = it.value();
 
         const double sinceReport = now - a.lastPacketTime;
