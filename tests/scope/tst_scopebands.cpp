@@ -37,17 +37,6 @@ RadarScene crowdedScene(int frame, double dpr)
     return scene;
 }
 
-QImage draw(RadarScopeCanvas &canvas, const RadarScene &scene, double dpr, QImage::Format format)
-{
-    QImage image(int(std::ceil(scene.canvasSize.width() * dpr)),
-                 int(std::ceil(scene.canvasSize.height() * dpr)), format);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::black);
-    QPainter painter(&image);
-    canvas.drawRadarCanvas(painter, scene);
-    return image;
-}
-
 } // namespace
 
 class tst_ScopeBands : public QObject
@@ -78,8 +67,8 @@ private Q_SLOTS:
         RadarScopeCanvas whole;
         for (int frame = 0; frame < 3; ++frame) {
             const RadarScene scene = crowdedScene(frame, dpr);
-            const QImage expected = draw(whole, scene, dpr, QImage::Format(format));
-            const QImage actual = draw(banded, scene, dpr, QImage::Format(format));
+            const QImage expected = render(whole, scene, dpr, QImage::Format(format));
+            const QImage actual = render(banded, scene, dpr, QImage::Format(format));
             QCOMPARE(actual, expected);
             QCOMPARE(banded.lastFrameStats().glyphs, whole.lastFrameStats().glyphs);
             QCOMPARE(banded.lastFrameStats().ordinaryTags, whole.lastFrameStats().ordinaryTags);

@@ -99,12 +99,7 @@ private Q_SLOTS:
             QCOMPARE(done.image.format(), QImage::Format(format));
             QCOMPARE(done.image.devicePixelRatio(), dpr);
 
-            QImage expected(target.pixels, QImage::Format(format));
-            expected.setDevicePixelRatio(dpr);
-            QPainter painter(&expected);
-            direct.drawRadarCanvas(painter, scene);
-            painter.end();
-            QCOMPARE(done.image, expected);
+            QCOMPARE(done.image, render(direct, scene, dpr, QImage::Format(format)));
             QCOMPARE(renderer.lastFrameStats().glyphs, direct.lastFrameStats().glyphs);
             QCOMPARE(renderer.lastFrameStats().ordinaryTags, direct.lastFrameStats().ordinaryTags);
         }

@@ -72,11 +72,11 @@ inline RadarScene baseScene(double radiusMiles = 20)
 }
 
 // Draws `scene` on black at `dpr` device pixels per logical pixel.
-inline QImage render(RadarScopeCanvas &canvas, const RadarScene &scene, double dpr = 1)
+inline QImage render(RadarScopeCanvas &canvas, const RadarScene &scene, double dpr = 1,
+                     QImage::Format format = QImage::Format_ARGB32_Premultiplied)
 {
     QImage image(int(std::ceil(scene.canvasSize.width() * dpr)),
-                 int(std::ceil(scene.canvasSize.height() * dpr)),
-                 QImage::Format_ARGB32_Premultiplied);
+                 int(std::ceil(scene.canvasSize.height() * dpr)), format);
     image.setDevicePixelRatio(dpr);
     image.fill(Qt::black);
     QPainter painter(&image);
