@@ -9,44 +9,76 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace {
 
 // An angle in degrees folded into [0, period).
 double folded(double degrees, double period)
 {
+    if (degrees >= 0 && degrees < period)
+        return degrees; // as fmod gives it
     if (!std::isfinite(degrees))
         return 0;
     const double value = std::fmod(degrees, period);
     return value < 0 ? value + period : value;
 }
 
+// std::lround for a value from 0 to far below 2^52, without the library call.
+long roundedNonNegative(double value)
+{
+    long whole = long(value);
+    if (value - double(whole) >= 0.5)
+        ++whole;
+    return whole;
+}
+
 quint16 bucketOf(double degrees, double period, double step)
 {
     const int buckets = int(std::lround(period / step));
-    return quint16(int(std::lround(folded(degrees, period) / step)) % buckets);
+    return quint16(int(roundedNonNegative(folded(degrees, period) / step)) % buckets);
 }
+
+constexpr size_t initialSlots = 256;
 
 } // namespace
 
-size_t qHash(const GlyphCache::Key &key, size_t seed) noexcept
+GlyphCache::Placement GlyphCache::Placement::of(const QPainter &painter, double dpr)
 {
-    return qHashMulti(seed, key.silhouette, key.rotor, key.angleBucket, key.scaleMilli,
-                      key.dprCenti, key.fill, key.stroke);
+    return Placement{dpr, DevicePixels::offset(painter)};
 }
 
-size_t GlyphCache::KeyHash::operator()(const Key &key) const noexcept
+GlyphCache::Placement GlyphCache::Placement::of(const QPainter &painter)
 {
-    return qHash(key);
+    return of(painter, DevicePixels::ratio(painter));
 }
 
-GlyphCache::GlyphCache(qint64 budgetBytes) : m_budget(budgetBytes) {}
+GlyphCache::GlyphCache(qint64 budgetBytes) : m_slots(initialSlots), m_budget(budgetBytes) {}
 
 void GlyphCache::clear()
 {
-    m_entries.clear();
+    std::fill(m_slots.begin(), m_slots.end(), Slot{});
+    m_storage.clear();
+    m_free.clear();
+    m_count = 0;
     m_bytes = 0;
+}
+
+GlyphCache::Key GlyphCache::keyOf(AircraftSilhouette silhouette, bool rotor, quint16 angleBucket,
+                                  quint16 scaleMilli, quint16 dprCenti, QRgb fill, QRgb stroke)
+{
+    return Key{quint64(quint8(AircraftSilhouette::Value(silhouette))) | quint64(rotor) << 8 |
+                   quint64(angleBucket) << 16 | quint64(scaleMilli) << 32 | quint64(dprCenti) << 48,
+               quint64(fill) | quint64(stroke) << 32};
+}
+
+size_t GlyphCache::hashOf(const Key &key)
+{
+    // Both words mixed into every bit (the final steps of a 64-bit finaliser).
+    quint64 x = key.shape * 0x9e3779b97f4a7c15ULL ^ key.colours;
+    x ^= x >> 32;
+    x *= 0xd6e8feb86659fd93ULL;
+    x ^= x >> 32;
+    return size_t(x);
 }
 
 const GlyphCache::Entry &GlyphCache::image(const Key &key, AircraftSilhouette silhouette,
@@ -54,13 +86,19 @@ const GlyphCache::Entry &GlyphCache::image(const Key &key, AircraftSilhouette si
                                            const QColor &stroke, ScopeBlitList *defer)
 {
     ++m_useCounter;
-    auto found = m_entries.find(key);
-    if (found != m_entries.end()) {
-        found->second.lastUse = m_useCounter;
-        return found->second;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
+        Slot &slot = m_slots[i];
+        if (!slot.entry)
+            break;
+        if (slot.key == key) {
+            slot.lastUse = m_useCounter;
+            return *slot.entry;
+        }
     }
 
-    const bool rotor = key.rotor != 0;
+    const bool rotor = (key.shape >> 8 & 0xff) != 0;
+    const quint16 angleBucket = quint16(key.shape >> 16);
     const double extent =
         rotor ? std::hypot(9.3, 0.62) + 0.8 : AircraftSilhouettes::extentRadius(silhouette);
     // Even side in device pixels, glyph origin on the centre; one pixel spare for antialiasing.
@@ -75,9 +113,9 @@ const GlyphCache::Entry &GlyphCache::image(const Key &key, AircraftSilhouette si
         if (rotor) {
             painter.scale(scale, scale);
             AircraftSilhouettes::drawRotor(
-                painter, key.angleBucket * rotorStepDeg * GeoMath::radiansPerDegree, fill, stroke);
+                painter, angleBucket * rotorStepDeg * GeoMath::radiansPerDegree, fill, stroke);
         } else {
-            painter.rotate(key.angleBucket * headingStepDeg);
+            painter.rotate(angleBucket * headingStepDeg);
             painter.scale(scale, scale);
             AircraftSilhouettes::drawPlaced(painter, silhouette, 0, fill, stroke,
                                             AircraftSilhouettes::Part::airframe);
@@ -89,33 +127,89 @@ const GlyphCache::Entry &GlyphCache::image(const Key &key, AircraftSilhouette si
             defer->flush(); // the copies put off may point at images about to be dropped
         evict();
     }
-    return m_entries.insert_or_assign(key, Entry{std::move(image), side, m_useCounter})
-        .first->second;
+    return insert(key, std::move(image), side);
+}
+
+const GlyphCache::Entry &GlyphCache::insert(const Key &key, QImage image, int side)
+{
+    if (size_t(m_count + 1) * 2 > m_slots.size())
+        rehash(m_slots.size() * 2);
+    Entry *entry = nullptr;
+    if (m_free.empty()) {
+        entry = &m_storage.emplace_back();
+    } else {
+        entry = m_free.back();
+        m_free.pop_back();
+    }
+    entry->bytes = image.sizeInBytes();
+    entry->image = std::move(image);
+    entry->side = side;
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hashOf(key) & mask;
+    while (m_slots[i].entry)
+        i = (i + 1) & mask;
+    m_slots[i] = Slot{key, m_useCounter, entry};
+    ++m_count;
+    return *entry;
+}
+
+void GlyphCache::rehash(size_t capacity)
+{
+    std::vector<Slot> old(capacity);
+    old.swap(m_slots);
+    const size_t mask = capacity - 1;
+    for (const Slot &slot : old) {
+        if (!slot.entry)
+            continue;
+        size_t i = hashOf(slot.key) & mask;
+        while (m_slots[i].entry)
+            i = (i + 1) & mask;
+        m_slots[i] = slot;
+    }
 }
 
 void GlyphCache::evict()
 {
-    // Drop the least recently used images until a quarter of the budget is free.
-    std::vector<std::pair<quint64, Key>> byAge;
-    byAge.reserve(size_t(m_entries.size()));
-    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
-        byAge.emplace_back(it->second.lastUse, it->first);
-    std::sort(byAge.begin(), byAge.end(),
-              [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (const auto &[age, key] : byAge) {
-        if (m_bytes <= m_budget * 3 / 4)
-            break;
-        auto it = m_entries.find(key);
-        m_bytes -= it->second.image.sizeInBytes();
-        m_entries.erase(it);
+    // Drop the least recently used images until a quarter of the budget is
+    // free. Every use has its own number, so the images to drop are exactly
+    // those last used at or before the last one dropped.
+    std::vector<std::pair<quint64, qint64>> byAge; // last use, bytes
+    byAge.reserve(size_t(m_count));
+    for (const Slot &slot : m_slots) {
+        if (slot.entry)
+            byAge.emplace_back(slot.lastUse, slot.entry->bytes);
     }
+    std::sort(byAge.begin(), byAge.end());
+    qint64 bytes = m_bytes;
+    quint64 lastDropped = 0;
+    bool drops = false;
+    for (const auto &[age, size] : byAge) {
+        if (bytes <= m_budget * 3 / 4)
+            break;
+        bytes -= size;
+        lastDropped = age;
+        drops = true;
+    }
+    if (!drops)
+        return;
+    for (Slot &slot : m_slots) {
+        if (!slot.entry || slot.lastUse > lastDropped)
+            continue;
+        m_bytes -= slot.entry->bytes;
+        slot.entry->image = QImage();
+        m_free.push_back(slot.entry);
+        slot.entry = nullptr;
+        --m_count;
+    }
+    rehash(m_slots.size()); // the places left empty break the probe sequences
 }
 
-QRectF GlyphCache::blit(QPainter &painter, const Entry &entry, QPointF center, double dpr,
-                        ScopeBlitList *defer)
+QRectF GlyphCache::blit(QPainter &painter, const Entry &entry, QPointF center,
+                        const Placement &placement, ScopeBlitList *defer)
 {
     // Snap the top-left corner to a device pixel so the blit is a plain copy.
-    const QPointF at = DevicePixels::centredCorner(painter, center, entry.side / 2.0, dpr);
+    const double dpr = placement.dpr;
+    const QPointF at = DevicePixels::centredCorner(placement.offset, center, entry.side / 2.0, dpr);
     if (defer && defer->isActive())
         defer->addStable(at, &entry.image);
     else
@@ -127,19 +221,33 @@ QRectF GlyphCache::draw(QPainter &painter, AircraftSilhouette silhouette, QPoint
                         double headingDeg, double rotorPhase, double scale, const QColor &fillColor,
                         const QColor &strokeColor, ScopeBlitList *defer)
 {
+    return draw(painter, Placement::of(painter), silhouette, center, headingDeg, rotorPhase, scale,
+                fillColor, strokeColor, defer);
+}
+
+QRectF GlyphCache::draw(QPainter &painter, const Placement &placement,
+                        AircraftSilhouette silhouette, QPointF center, double headingDeg,
+                        double rotorPhase, double scale, const QColor &fillColor,
+                        const QColor &strokeColor, ScopeBlitList *defer)
+{
     if (!std::isfinite(center.x()) || !std::isfinite(center.y()) || !(scale > 0))
         return {};
-    const double dpr = DevicePixels::ratio(painter);
-    Key key;
-    key.silhouette = quint8(AircraftSilhouette::Value(silhouette));
-    key.scaleMilli = quint16(std::clamp(std::lround(scale * 1000), 1L, 65535L));
-    key.dprCenti = quint16(std::clamp(std::lround(dpr * 100), 1L, 65535L));
-    key.fill = fillColor.rgba();
-    key.stroke = strokeColor.rgba();
-    key.angleBucket = bucketOf(headingDeg, 360, headingStepDeg);
+    const double dpr = placement.dpr;
+    if (scale != m_lastScale) {
+        m_lastScale = scale;
+        m_lastScaleMilli = quint16(std::clamp(std::lround(scale * 1000), 1L, 65535L));
+    }
+    if (dpr != m_lastDpr) {
+        m_lastDpr = dpr;
+        m_lastDprCenti = quint16(std::clamp(std::lround(dpr * 100), 1L, 65535L));
+    }
+    const QRgb fill = fillColor.rgba();
+    const QRgb stroke = strokeColor.rgba();
+    const Key key = keyOf(silhouette, false, bucketOf(headingDeg, 360, headingStepDeg),
+                          m_lastScaleMilli, m_lastDprCenti, fill, stroke);
     const QRectF airframe =
         blit(painter, image(key, silhouette, scale, dpr, fillColor, strokeColor, defer), center,
-             dpr, defer);
+             placement, defer);
 
     if (silhouette != AircraftSilhouette::helicopter)
         return airframe;
@@ -149,11 +257,12 @@ QRectF GlyphCache::draw(QPainter &painter, AircraftSilhouette silhouette, QPoint
     const QPointF mast = AircraftSilhouettes::rotorMast * scale;
     const QPointF mastOnScreen(center.x() - mast.y() * std::sin(headingRad),
                                center.y() + mast.y() * std::cos(headingRad));
-    Key rotorKey = key;
-    rotorKey.rotor = 1;
-    rotorKey.angleBucket = bucketOf(
-        headingDeg + folded(rotorPhase / GeoMath::radiansPerDegree, 360), 90, rotorStepDeg);
+    const Key rotorKey =
+        keyOf(silhouette, true,
+              bucketOf(headingDeg + folded(rotorPhase / GeoMath::radiansPerDegree, 360), 90,
+                       rotorStepDeg),
+              m_lastScaleMilli, m_lastDprCenti, fill, stroke);
     return airframe.united(
         blit(painter, image(rotorKey, silhouette, scale, dpr, fillColor, strokeColor, defer),
-             mastOnScreen, dpr, defer));
+             mastOnScreen, placement, defer));
 }

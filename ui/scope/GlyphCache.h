@@ -3,11 +3,11 @@
 #include "AircraftSilhouette.h"
 
 #include <QColor>
-#include <QHash>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
-#include <unordered_map>
+#include <deque>
+#include <vector>
 
 class QPainter;
 class ScopeBlitList;
@@ -30,56 +30,85 @@ public:
 
     explicit GlyphCache(qint64 budgetBytes = defaultBudgetBytes);
 
+    // Where a frame's glyphs go: the painter's device pixel ratio and the
+    // translation of its transform, read once for all the frame's glyphs. The
+    // painter's transform must be a plain translation (any device pixel ratio)
+    // and stay the same while the placement is used.
+    struct Placement
+    {
+        double dpr = 1;
+        QPointF offset;
+
+        static Placement of(const QPainter &painter);
+        static Placement of(const QPainter &painter, double dpr);
+    };
+
     // Same arguments and picture as AircraftSilhouettes::draw (to within half a
-    // heading step and half a device pixel). The painter's transform must be a
-    // plain translation (any device pixel ratio). Returns the area the images
+    // heading step and half a device pixel). Returns the area the images
     // cover, in the painter's coordinates (empty when nothing was drawn).
     // With `defer`, the copies are added to it instead of drawn; it draws
     // them before any image is dropped.
+    QRectF draw(QPainter &painter, const Placement &placement, AircraftSilhouette silhouette,
+                QPointF center, double headingDeg, double rotorPhase, double scale,
+                const QColor &fillColor, const QColor &strokeColor, ScopeBlitList *defer = nullptr);
+    // The same, reading the placement from the painter.
     QRectF draw(QPainter &painter, AircraftSilhouette silhouette, QPointF center, double headingDeg,
                 double rotorPhase, double scale, const QColor &fillColor, const QColor &strokeColor,
                 ScopeBlitList *defer = nullptr);
 
     void clear();
     qint64 bytesUsed() const { return m_bytes; }
-    qsizetype imageCount() const { return qsizetype(m_entries.size()); }
-
-    struct Key
-    {
-        quint8 silhouette = 0;
-        quint8 rotor = 0; // 1 for a helicopter's blades and hub
-        quint16 angleBucket = 0;
-        quint16 scaleMilli = 0;
-        quint16 dprCenti = 100;
-        QRgb fill = 0;
-        QRgb stroke = 0;
-        friend bool operator==(const Key &, const Key &) = default;
-    };
+    qsizetype imageCount() const { return m_count; }
 
 private:
+    // One image; it stays at its address until it is dropped, so that copies
+    // put off (ScopeBlitList) can point at it.
     struct Entry
     {
         QImage image;
         int side = 0; // in device pixels; the image is square
-        quint64 lastUse = 0;
+        qint64 bytes = 0;
     };
+    // The key of an image packed into two words: silhouette, rotor (1 for a
+    // helicopter's blades and hub), angle bucket, scale in thousandths and
+    // device pixel ratio in hundredths; then the fill and stroke colours.
+    struct Key
+    {
+        quint64 shape = 0;
+        quint64 colours = 0;
+        friend bool operator==(const Key &, const Key &) = default;
+    };
+    // A place of the open-addressing table (linear probing, at most half
+    // full); empty without an entry.
+    struct Slot
+    {
+        Key key;
+        quint64 lastUse = 0;
+        Entry *entry = nullptr;
+    };
+
+    static Key keyOf(AircraftSilhouette silhouette, bool rotor, quint16 angleBucket,
+                     quint16 scaleMilli, quint16 dprCenti, QRgb fill, QRgb stroke);
+    static size_t hashOf(const Key &key);
 
     const Entry &image(const Key &key, AircraftSilhouette silhouette, double scale, double dpr,
                        const QColor &fill, const QColor &stroke, ScopeBlitList *defer);
-    QRectF blit(QPainter &painter, const Entry &entry, QPointF center, double dpr,
+    const Entry &insert(const Key &key, QImage image, int side);
+    QRectF blit(QPainter &painter, const Entry &entry, QPointF center, const Placement &placement,
                 ScopeBlitList *defer);
     void evict();
+    void rehash(size_t capacity);
 
-    struct KeyHash
-    {
-        size_t operator()(const Key &key) const noexcept;
-    };
-    // Node-based: an image stays where it is until it is dropped, so that
-    // copies put off (ScopeBlitList) can point at it.
-    std::unordered_map<Key, Entry, KeyHash> m_entries;
+    std::vector<Slot> m_slots; // a power of two long
+    std::deque<Entry> m_storage;
+    std::vector<Entry *> m_free; // entries of m_storage whose images were dropped
+    qsizetype m_count = 0;
     qint64 m_budget;
     qint64 m_bytes = 0;
     quint64 m_useCounter = 0;
+    // The last scale and ratio asked for, with their parts of the key.
+    double m_lastScale = -1;
+    quint16 m_lastScaleMilli = 0;
+    double m_lastDpr = -1;
+    quint16 m_lastDprCenti = 0;
 };
-
-size_t qHash(const GlyphCache::Key &key, size_t seed = 0) noexcept;

@@ -36,7 +36,8 @@ double AircraftLayer::ringRadius(Ring ring)
     return 13;
 }
 
-void AircraftLayer::drawRing(QPainter &painter, const ScopeScene &scene, QPointF p, Ring kind)
+void AircraftLayer::drawRing(QPainter &painter, const ScopeScene &scene, QPointF offset, QPointF p,
+                             Ring kind)
 {
     // The followed ring (diameter 30), the hover ring (26), the watched ring
     // (27) and the emergency ring (36), drawn once into an image each and
@@ -68,7 +69,7 @@ void AircraftLayer::drawRing(QPainter &painter, const ScopeScene &scene, QPointF
         rp.setBrush(Qt::NoBrush);
         rp.drawEllipse(QPointF(side / (2 * dpr), side / (2 * dpr)), radius, radius);
     }
-    const QPointF at = DevicePixels::centredCorner(painter, p, ring.width() / 2.0, dpr);
+    const QPointF at = DevicePixels::centredCorner(offset, p, ring.width() / 2.0, dpr);
     scene.blit(painter, at, ring);
     scene.noteDrawn(QRectF(at, ring.deviceIndependentSize()));
 }
@@ -153,7 +154,10 @@ void AircraftLayer::render(QPainter &painter, const ScopeScene &scene)
         std::iota(m_order.begin(), m_order.end(), 0);
     }
 
-    // Each aircraft with its ring, glyph and tag.
+    // Each aircraft with its ring, glyph and tag, placed on the device pixels
+    // of the frame's ratio and the painter's translation, read once.
+    const GlyphCache::Placement placement = GlyphCache::Placement::of(painter, scene.dpr);
+    const QPointF offset = placement.offset;
     for (int i : m_order) {
         const AircraftState &a = visible[i].aircraft;
         const QPointF p = m_points[size_t(i)];
@@ -164,23 +168,24 @@ void AircraftLayer::render(QPainter &painter, const ScopeScene &scene)
         double scale = baseScale;
         const quint8 flags = m_flags[size_t(i)];
         if (flags & Flag::emergency)
-            drawRing(painter, scene, p, Ring::emergency);
+            drawRing(painter, scene, offset, p, Ring::emergency);
         if (flags & Flag::watched)
-            drawRing(painter, scene, p, Ring::watched);
+            drawRing(painter, scene, offset, p, Ring::watched);
         if (followed) {
-            drawRing(painter, scene, p, Ring::followed);
+            drawRing(painter, scene, offset, p, Ring::followed);
             fill = RadarPalette::fr24Selected;
             scale = baseScale * followedScaleFactor;
         } else if (m_ranks[size_t(i)] == 1) {
-            drawRing(painter, scene, p, Ring::hover);
+            drawRing(painter, scene, offset, p, Ring::hover);
             fill = RadarPalette::fr24Hover;
         } else {
             fill = a.silhouette == AircraftSilhouette::helicopter ? RadarPalette::fr24HeliGold
                                                                   : RadarPalette::fr24Gold;
         }
         ++scene.stats->glyphs;
-        scene.noteDrawn(m_glyphs.draw(painter, a.silhouette, p, a.renderTrackDeg, a.rotorPhase,
-                                      scale, fill, RadarPalette::iconStroke, scene.blits));
+        scene.noteDrawn(m_glyphs.draw(painter, placement, a.silhouette, p, a.renderTrackDeg,
+                                      a.rotorPhase, scale, fill, RadarPalette::iconStroke,
+                                      scene.blits));
 
         if (followed)
             m_tags.drawFollowed(painter, scene);

@@ -34,7 +34,8 @@ public:
     GlyphCache &glyphCache() { return m_glyphs; }
 
 private:
-    void drawRing(QPainter &painter, const ScopeScene &scene, QPointF p, Ring ring);
+    // `offset`: the translation of the painter's transform.
+    void drawRing(QPainter &painter, const ScopeScene &scene, QPointF offset, QPointF p, Ring ring);
 
     // How many aircraft ahead the pre-pass asks for texts and for id characters.
     static constexpr size_t prefetchTexts = 12;
