@@ -1,7 +1,11 @@
 // The glyph cache's table under a budget far too small for what is drawn:
 // images are dropped and built again many times over, and every draw must
-// still show the picture of its own key.
+// still show the picture of its own key. And its images, which leave out the
+// transparent margins of the square a glyph is drawn in, draw exactly what
+// the whole square draws.
 
+#include "AircraftSilhouettes.h"
+#include "DevicePixels.h"
 #include "GlyphCache.h"
 #include "RadarPalette.h"
 
@@ -54,6 +58,37 @@ QImage drawn(GlyphCache &cache, const Glyph &glyph, double dpr, bool readsPainte
     return image;
 }
 
+// The glyph drawn as the cache draws it, from the whole square it is drawn
+// in, with the square's corner on a device pixel.
+QImage drawnWhole(const Glyph &glyph, double dpr, QPointF at, QRectF *square)
+{
+    const int side =
+        2 * int(std::ceil(AircraftSilhouettes::extentRadius(glyph.silhouette) * glyph.scale * dpr +
+                          1.0));
+    QImage whole(side, side, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    whole.setDevicePixelRatio(dpr);
+    {
+        QPainter painter(&whole);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.translate(side / (2.0 * dpr), side / (2.0 * dpr));
+        const double bucket = std::fmod(std::round(glyph.headingDeg / 2), 180);
+        painter.rotate((bucket < 0 ? bucket + 180 : bucket) * 2);
+        painter.scale(glyph.scale, glyph.scale);
+        AircraftSilhouettes::drawPlaced(painter, glyph.silhouette, 0, glyph.fill,
+                                        RadarPalette::iconStroke,
+                                        AircraftSilhouettes::Part::airframe);
+    }
+    QImage image(int(64 * dpr), int(64 * dpr), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    const QPointF corner = DevicePixels::centredCorner(painter, at, side / 2.0, dpr);
+    painter.drawImage(corner, whole);
+    *square = QRectF(corner, QSizeF(side / dpr, side / dpr));
+    return image;
+}
+
 } // namespace
 
 class tst_GlyphCacheTable : public QObject
@@ -98,6 +133,41 @@ private Q_SLOTS:
         const Glyph first = glyphs().front();
         QCOMPARE(drawn(tiny, first, dpr, false), drawn(alone, first, dpr, false));
         QCOMPARE(tiny.imageCount(), 1);
+    }
+
+    void imageDrawsWhatTheWholeSquareDraws_data()
+    {
+        QTest::addColumn<double>("dpr");
+        QTest::newRow("ratio 1") << 1.0;
+        QTest::newRow("ratio 1.25") << 1.25;
+        QTest::newRow("ratio 2") << 2.0;
+    }
+    void imageDrawsWhatTheWholeSquareDraws()
+    {
+        QFETCH(double, dpr);
+        GlyphCache cache;
+        for (int silhouette = 0; silhouette < 10; ++silhouette) {
+            if (silhouette == AircraftSilhouette::helicopter)
+                continue; // blades of their own
+            for (double heading : {0.0, 33.0, 90.0, 137.0, 224.0, 301.0}) {
+                const Glyph glyph{AircraftSilhouette::Value(silhouette), heading, 0, 0.84,
+                                  RadarPalette::fr24Gold};
+                const QPointF at(31.3 + heading / 100, 29.8);
+                QRectF square;
+                const QImage expected = drawnWhole(glyph, dpr, at, &square);
+                QImage actual(expected.size(), expected.format());
+                actual.setDevicePixelRatio(dpr);
+                actual.fill(Qt::black);
+                QPainter painter(&actual);
+                const QRectF drawn = cache.draw(painter, glyph.silhouette, at, glyph.headingDeg, 0,
+                                                glyph.scale, glyph.fill, RadarPalette::iconStroke);
+                painter.end();
+                const QString row =
+                    QStringLiteral("silhouette %1 heading %2").arg(silhouette).arg(heading);
+                QVERIFY2(actual == expected, qPrintable(row));
+                QCOMPARE(drawn, square);
+            }
+        }
     }
 
     void imagesInUseOutliveManyDrops()

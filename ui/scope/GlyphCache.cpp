@@ -40,6 +40,33 @@ quint16 bucketOf(double degrees, double period, double step)
 
 constexpr size_t initialSlots = 256;
 
+// The smallest rectangle holding every pixel of `image` (premultiplied
+// ARGB32) that is not wholly transparent; empty when there is none.
+QRect paintedBounds(const QImage &image)
+{
+    int left = image.width();
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+        int first = 0;
+        while (first < image.width() && row[first] == 0)
+            ++first;
+        if (first == image.width())
+            continue;
+        int last = image.width() - 1;
+        while (row[last] == 0)
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 } // namespace
 
 GlyphCache::Placement GlyphCache::Placement::of(const QPainter &painter, double dpr)
@@ -121,16 +148,21 @@ const GlyphCache::Entry &GlyphCache::image(const Key &key, AircraftSilhouette si
                                             AircraftSilhouettes::Part::airframe);
         }
     }
+    // Copying a wholly transparent pixel over another leaves it as it was:
+    // the rows and columns around the glyph are left out of the image.
+    const QRect painted = paintedBounds(image);
+    if (!painted.isEmpty() && painted != image.rect())
+        image = image.copy(painted);
     m_bytes += image.sizeInBytes();
     if (m_bytes > m_budget) {
         if (defer)
             defer->flush(); // the copies put off may point at images about to be dropped
         evict();
     }
-    return insert(key, std::move(image), side);
+    return insert(key, std::move(image), side, painted.isEmpty() ? QPoint() : painted.topLeft());
 }
 
-const GlyphCache::Entry &GlyphCache::insert(const Key &key, QImage image, int side)
+const GlyphCache::Entry &GlyphCache::insert(const Key &key, QImage image, int side, QPoint corner)
 {
     if (size_t(m_count + 1) * 2 > m_slots.size())
         rehash(m_slots.size() * 2);
@@ -144,6 +176,8 @@ const GlyphCache::Entry &GlyphCache::insert(const Key &key, QImage image, int si
     entry->bytes = image.sizeInBytes();
     entry->image = std::move(image);
     entry->side = side;
+    entry->left = corner.x();
+    entry->top = corner.y();
     const size_t mask = m_slots.size() - 1;
     size_t i = hashOf(key) & mask;
     while (m_slots[i].entry)
@@ -207,14 +241,22 @@ void GlyphCache::evict()
 QRectF GlyphCache::blit(QPainter &painter, const Entry &entry, QPointF center,
                         const Placement &placement, ScopeBlitList *defer)
 {
-    // Snap the top-left corner to a device pixel so the blit is a plain copy.
+    // The square's top-left corner on a device pixel, so the blit is a plain
+    // copy (DevicePixels::centredCorner), and the image where it lies in it.
     const double dpr = placement.dpr;
-    const QPointF at = DevicePixels::centredCorner(placement.offset, center, entry.side / 2.0, dpr);
+    const QPointF offset = placement.offset;
+    const double half = entry.side / 2.0;
+    const double left = std::round((center.x() + offset.x()) * dpr - half);
+    const double top = std::round((center.y() + offset.y()) * dpr - half);
+    const QPointF at((left + entry.left) / dpr - offset.x(), (top + entry.top) / dpr - offset.y());
     if (defer && defer->isActive())
         defer->addStable(at, &entry.image);
     else
         painter.drawImage(at, entry.image);
-    return QRectF(at, QSizeF(entry.side / dpr, entry.side / dpr));
+    // The whole square, as the layers note it (RimLayer puts the outside of
+    // the disc back under it).
+    return QRectF(QPointF(left / dpr - offset.x(), top / dpr - offset.y()),
+                  QSizeF(entry.side / dpr, entry.side / dpr));
 }
 
 QRectF GlyphCache::draw(QPainter &painter, AircraftSilhouette silhouette, QPointF center,

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QPointF>
 #include <QRectF>
 #include <deque>
@@ -17,15 +18,17 @@ class ScopeBlitList;
 // rendered by AircraftSilhouettes with antialiasing; a frame then only blits.
 // Helicopter blades are a second image turned with heading + rotor phase.
 // Images are built lazily on first use and the least recently used ones are
-// dropped when the cache grows past its byte budget.
+// dropped when the cache grows past its byte budget. An image leaves out the
+// wholly transparent rows and columns around the glyph: copying them would
+// change no pixel.
 class GlyphCache
 {
 public:
     static constexpr double headingStepDeg = 2.0;
     static constexpr double rotorStepDeg = 2.0;
-    // Twice and more what busy traffic keeps: every heading of the traffic
-    // mix at 1,500 aircraft takes about 2.7 MB at pixel ratio 1 and 8.1 MB at
-    // ratio 2, at 10,000 aircraft 2.9 and 10.1 MB (bench_scope).
+    // Three times and more what busy traffic keeps: every heading of the
+    // traffic mix at 1,500 and 10,000 aircraft takes about 2 MB at pixel
+    // ratio 1 and 7 MB at ratio 2 (bench_scope).
     static constexpr qint64 defaultBudgetBytes = qint64(24) * 1024 * 1024;
 
     explicit GlyphCache(qint64 budgetBytes = defaultBudgetBytes);
@@ -44,8 +47,9 @@ public:
     };
 
     // Same arguments and picture as AircraftSilhouettes::draw (to within half a
-    // heading step and half a device pixel). Returns the area the images
-    // cover, in the painter's coordinates (empty when nothing was drawn).
+    // heading step and half a device pixel). Returns the area of the squares
+    // the glyph and its blades were drawn in, which covers the images, in the
+    // painter's coordinates (empty when nothing was drawn).
     // With `defer`, the copies are added to it instead of drawn; it draws
     // them before any image is dropped.
     QRectF draw(QPainter &painter, const Placement &placement, AircraftSilhouette silhouette,
@@ -66,7 +70,11 @@ private:
     struct Entry
     {
         QImage image;
-        int side = 0; // in device pixels; the image is square
+        int side = 0; // of the square the glyph was drawn in, in device pixels
+        // Where the image lies in that square: the rows and columns around
+        // the glyph that are wholly transparent are left out.
+        int left = 0;
+        int top = 0;
         qint64 bytes = 0;
     };
     // The key of an image packed into two words: silhouette, rotor (1 for a
@@ -93,7 +101,7 @@ private:
 
     const Entry &image(const Key &key, AircraftSilhouette silhouette, double scale, double dpr,
                        const QColor &fill, const QColor &stroke, ScopeBlitList *defer);
-    const Entry &insert(const Key &key, QImage image, int side);
+    const Entry &insert(const Key &key, QImage image, int side, QPoint corner);
     QRectF blit(QPainter &painter, const Entry &entry, QPointF center, const Placement &placement,
                 ScopeBlitList *defer);
     void evict();
