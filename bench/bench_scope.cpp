@@ -12,10 +12,13 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <array>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -149,6 +152,51 @@ QImage canvasImage(double dpr)
     return image;
 }
 
+// The two images the window's frames are drawn into in turn, each with what
+// the canvas last drew there, as the drawing thread keeps them: a frame puts
+// back the still layers only where the frame before it in that image drew.
+struct FrameImages
+{
+    std::array<QImage, 2> images;
+    std::array<RadarScopeCanvas::Retained, 2> retained;
+    int next = 0;
+
+    explicit FrameImages(double dpr) : images{canvasImage(dpr), canvasImage(dpr)} {}
+
+    const QImage &draw(RadarScopeCanvas &canvas, const RadarScene &scene)
+    {
+        const int i = std::exchange(next, 1 - next);
+        QPainter painter(&images[size_t(i)]);
+        canvas.drawRadarCanvas(painter, scene, &retained[size_t(i)]);
+        return images[size_t(i)];
+    }
+};
+
+// Warms the caches as minutes on screen do: every aircraft is drawn at every
+// heading step, so the glyph images of all headings the traffic turns
+// through are built (the first frames build them: BM_ScopeColdFrame), then
+// the frames the warm-up asks for follow.
+void warm(RadarScopeCanvas &canvas, Fixture &fixture, FrameImages &frames, bool liveTexts)
+{
+    QImage scratch = canvasImage(frames.images[0].devicePixelRatio());
+    std::vector<double> tracks;
+    for (const PositionedAircraft &entry : fixture.scene.visible)
+        tracks.push_back(entry.aircraft.renderTrackDeg);
+    for (double turned = 0; turned < 360; turned += GlyphCache::headingStepDeg) {
+        for (PositionedAircraft &entry : fixture.scene.visible)
+            entry.aircraft.renderTrackDeg += GlyphCache::headingStepDeg;
+        QPainter painter(&scratch);
+        canvas.drawRadarCanvas(painter, fixture.scene);
+    }
+    size_t i = 0;
+    for (PositionedAircraft &entry : fixture.scene.visible)
+        entry.aircraft.renderTrackDeg = tracks[i++];
+    for (int frame = 0; frame < 30; ++frame) {
+        advance(fixture.scene, frame, liveTexts);
+        frames.draw(canvas, fixture.scene);
+    }
+}
+
 double floorMilliseconds(const QList<QPointF> &positions, QImage &target, int repeats)
 {
     const double dpr = target.devicePixelRatio();
@@ -175,24 +223,17 @@ void BM_ScopeFrame(benchmark::State &state)
 {
     const bool liveTexts = state.range(2) != 0;
     Fixture fixture = makeFixture(int(state.range(0)));
-    QImage target = canvasImage(double(state.range(1)));
+    FrameImages frames(double(state.range(1)));
     RadarScopeCanvas canvas;
-    // Warm the caches the way the first frames on screen do.
-    for (int i = 0; i < 30; ++i) {
-        advance(fixture.scene, i, liveTexts);
-        QPainter painter(&target);
-        canvas.drawRadarCanvas(painter, fixture.scene);
-    }
+    warm(canvas, fixture, frames, liveTexts);
     int frame = 0;
     for (auto _ : state) {
         state.PauseTiming();
         advance(fixture.scene, ++frame, liveTexts);
         state.ResumeTiming();
-        QPainter painter(&target);
-        canvas.drawRadarCanvas(painter, fixture.scene);
-        painter.end();
-        benchmark::DoNotOptimize(target.constBits());
+        benchmark::DoNotOptimize(frames.draw(canvas, fixture.scene).constBits());
     }
+    QImage target = canvasImage(double(state.range(1)));
     const double floorMs = floorMilliseconds(fixture.positions, target, 200);
     state.counters["floor_ms"] = floorMs;
     state.counters["glyph_cache_MB"] = double(canvas.glyphCache().bytesUsed()) / (1024 * 1024);
@@ -204,23 +245,18 @@ void BM_ScopeFrameRatio(benchmark::State &state)
     // Frame and floor interleaved in one loop, so both see the same machine state.
     const bool liveTexts = state.range(2) != 0;
     Fixture fixture = makeFixture(int(state.range(0)));
-    QImage target = canvasImage(double(state.range(1)));
+    FrameImages frames(double(state.range(1)));
+    QImage target = canvasImage(double(state.range(1))); // the floor's
     RadarScopeCanvas canvas;
-    for (int i = 0; i < 30; ++i) {
-        advance(fixture.scene, i, liveTexts);
-        QPainter painter(&target);
-        canvas.drawRadarCanvas(painter, fixture.scene);
-    }
+    warm(canvas, fixture, frames, liveTexts);
     double frameTotal = 0;
     double floorTotal = 0;
     int frame = 0;
+    const qsizetype imagesBefore = canvas.glyphCache().imageCount();
     for (auto _ : state) {
         advance(fixture.scene, ++frame, liveTexts);
         const auto start = std::chrono::steady_clock::now();
-        {
-            QPainter painter(&target);
-            canvas.drawRadarCanvas(painter, fixture.scene);
-        }
+        frames.draw(canvas, fixture.scene);
         frameTotal += millisecondsSince(start);
         floorTotal += floorMilliseconds(fixture.positions, target, 1);
     }
@@ -229,6 +265,8 @@ void BM_ScopeFrameRatio(benchmark::State &state)
     state.counters["floor_ms"] = floorTotal / n;
     state.counters["ratio"] = frameTotal / floorTotal;
     state.counters["tags"] = canvas.lastFrameStats().ordinaryTags;
+    state.counters["glyphs_built"] = double(canvas.glyphCache().imageCount() - imagesBefore) / n;
+    state.counters["restored_tiles"] = canvas.lastFrameStats().restoredTiles;
 }
 
 // The scope locked on the followed aircraft with the base map on: the centre
@@ -240,19 +278,16 @@ void BM_ScopeLockedFrameRatio(benchmark::State &state)
     Fixture fixture = makeFixture(int(state.range(0)));
     RadarScene &scene = fixture.scene;
     scene.showMap = true;
-    QImage target = canvasImage(double(state.range(1)));
+    FrameImages frames(double(state.range(1)));
+    QImage target = canvasImage(double(state.range(1))); // the floor's
     RadarScopeCanvas canvas;
     const auto lock = [&] {
         const AircraftState &followed = scene.visible[scene.visible.size() / 3].aircraft;
         scene.effectiveCenter.lat = followed.renderLat;
         scene.effectiveCenter.lon = followed.renderLon;
     };
-    for (int i = 0; i < 30; ++i) {
-        advance(scene, i, true);
-        lock();
-        QPainter painter(&target);
-        canvas.drawRadarCanvas(painter, scene);
-    }
+    lock();
+    warm(canvas, fixture, frames, true);
     double frameTotal = 0;
     double floorTotal = 0;
     int frame = 0;
@@ -260,10 +295,7 @@ void BM_ScopeLockedFrameRatio(benchmark::State &state)
         advance(scene, ++frame, true);
         lock();
         const auto start = std::chrono::steady_clock::now();
-        {
-            QPainter painter(&target);
-            canvas.drawRadarCanvas(painter, scene);
-        }
+        frames.draw(canvas, scene);
         frameTotal += millisecondsSince(start);
         floorTotal += floorMilliseconds(fixture.positions, target, 1);
     }

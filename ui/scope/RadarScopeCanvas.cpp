@@ -52,9 +52,13 @@ QImage::Format stillFormat(bool opaque)
 
 } // namespace
 
-void RadarScopeCanvas::drawRadarCanvas(QPainter &painter, const RadarScene &state)
+void RadarScopeCanvas::drawRadarCanvas(QPainter &painter, const RadarScene &state,
+                                       Retained *retained)
 {
     m_stats = {};
+    const bool lastValid = retained && retained->m_valid;
+    if (retained)
+        retained->forget(); // until this frame is drawn
     if (!(state.radiusPx > 0) || !std::isfinite(state.radiusPx) || !(state.radiusMiles > 0) ||
         !std::isfinite(state.radiusMiles))
         return;
@@ -75,18 +79,42 @@ void RadarScopeCanvas::drawRadarCanvas(QPainter &painter, const RadarScene &stat
                         ? static_cast<QImage *>(painter.device())
                         : nullptr;
     const bool banded = m_bands > 1 && trackRim && image && state.visible.size() >= bandedFrom;
-    const ScopeScene scene{state,
-                           state.projection(),
-                           DevicePixels::ratio(painter),
-                           *m_fonts,
-                           opaque,
-                           stillFormat(opaque),
-                           &m_stats,
-                           trackRim ? &m_layers->rim : nullptr};
+    // Still layers without alpha onto 32-bit pixels: their bytes are the
+    // same in both, so putting them back is a plain copy of memory.
+    const bool retains = retained && trackRim && image &&
+                         (image->format() == QImage::Format_ARGB32_Premultiplied ||
+                          image->format() == QImage::Format_RGB32);
+    ScopeScene scene{state,
+                     state.projection(),
+                     DevicePixels::ratio(painter),
+                     *m_fonts,
+                     opaque,
+                     stillFormat(opaque),
+                     &m_stats,
+                     trackRim ? &m_layers->rim : nullptr};
     if (trackRim)
         m_layers->rim.begin(scene);
 
-    m_layers->backdrop.render(painter, scene);
+    if (retains) {
+        const QImage &picture = m_layers->backdrop.picture(scene);
+        const bool restorable =
+            picture.size() == image->size() && picture.format() == QImage::Format_RGB32;
+        const Retained &last = *retained;
+        if (restorable && lastValid && last.m_canvas == this && last.m_bits == image->constBits() &&
+            last.m_pixels == image->size() && last.m_format == image->format() &&
+            last.m_dpr == scene.dpr && last.m_pictureSerial == m_layers->backdrop.pictureSerial() &&
+            last.m_damage.pixels() == image->size()) {
+            last.m_damage.restore(picture, *image);
+            m_stats.restoredTiles = last.m_damage.markedTiles();
+        } else
+            m_layers->backdrop.render(painter, scene);
+        if (restorable) {
+            retained->m_damage.begin(image->size(), scene.dpr);
+            scene.damage = &retained->m_damage;
+        }
+    } else {
+        m_layers->backdrop.render(painter, scene);
+    }
     if (!trackRim)
         painter.setClipPath(ScopeDrawing::discPath(state.centerPt, state.radiusPx),
                             Qt::IntersectClip);
@@ -103,4 +131,14 @@ void RadarScopeCanvas::drawRadarCanvas(QPainter &painter, const RadarScene &stat
         layer->render(painter, scene);
     }
     painter.restore();
+    if (scene.damage) {
+        Retained &kept = *retained;
+        kept.m_canvas = this;
+        kept.m_bits = image->constBits();
+        kept.m_pixels = image->size();
+        kept.m_format = image->format();
+        kept.m_dpr = scene.dpr;
+        kept.m_pictureSerial = m_layers->backdrop.pictureSerial();
+        kept.m_valid = true;
+    }
 }

@@ -3,6 +3,7 @@
 #include "GlyphCache.h"
 #include "RadarScene.h"
 #include "ScopeBlitList.h"
+#include "ScopeDamage.h"
 #include "layers/AircraftLayer.h"
 #include "layers/ScopeBackdropLayer.h"
 #include "layers/ScopeScene.h"
@@ -32,7 +33,33 @@ public:
     RadarScopeCanvas(const RadarScopeCanvas &) = delete;
     RadarScopeCanvas &operator=(const RadarScopeCanvas &) = delete;
 
-    void drawRadarCanvas(QPainter &painter, const RadarScene &scene);
+    // What the canvas last drew into one image, kept with that image by
+    // whoever owns it. Handed back with the next frame drawn into the same
+    // image, on which nothing else painted since, it lets that frame copy the
+    // still layers back only where the last one drew over them; the picture
+    // is the one drawn whole. A frame that cannot use it draws whole.
+    class Retained
+    {
+    public:
+        // Something else painted on the image: its next frame draws whole.
+        void forget() { m_valid = false; }
+
+    private:
+        friend class RadarScopeCanvas;
+        ScopeDamage m_damage;
+        const RadarScopeCanvas *m_canvas = nullptr;
+        const uchar *m_bits = nullptr;
+        QSize m_pixels;
+        QImage::Format m_format = QImage::Format_Invalid;
+        double m_dpr = 0;
+        quint64 m_pictureSerial = 0;
+        bool m_valid = false;
+    };
+
+    // Draws the scene. With `retained`, the one kept with the image painted
+    // on, a frame into an image of 32-bit pixels (no transform, no clip, an
+    // opaque background) puts back only what the last frame there drew over.
+    void drawRadarCanvas(QPainter &painter, const RadarScene &scene, Retained *retained = nullptr);
 
     // With `bands` above 1, a frame of at least `bandedFrom` aircraft drawn
     // straight onto an image has the aircraft layer's copies of its glyphs,

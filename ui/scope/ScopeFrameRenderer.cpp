@@ -46,13 +46,15 @@ void ScopeFrameRenderer::start(RadarScene scene, const Target &target)
     m_flight = QtConcurrent::run(&m_thread, [this, scene = std::move(scene)] {
         const Target &form = m_back.target;
         QImage &image = m_back.image;
-        if (image.size() != form.pixels || image.format() != form.format)
+        if (image.size() != form.pixels || image.format() != form.format) {
             image = QImage(form.pixels, form.format);
+            m_back.retained.forget();
+        }
         image.setDevicePixelRatio(form.dpr);
         image.setDotsPerMeterX(dotsPerMeter(form.dpiX));
         image.setDotsPerMeterY(dotsPerMeter(form.dpiY));
         QPainter painter(&image);
-        m_canvas.drawRadarCanvas(painter, scene);
+        m_canvas.drawRadarCanvas(painter, scene, &m_back.retained);
     });
 }
 

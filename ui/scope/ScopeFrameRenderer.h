@@ -33,6 +33,8 @@ public:
         QImage image; // null until the first frame is finished
         Target target;
         quint64 serial = 0; // counts the frames started, from 1
+        // What the canvas drew into `image`, for its next frame there.
+        RadarScopeCanvas::Retained retained;
     };
 
     ScopeFrameRenderer();

@@ -10,9 +10,9 @@
 #include <QPainterPath>
 #include <algorithm>
 
-void HoverCardLayer::paintCard(QPainter &painter, const QList<QList<Run>> &rows,
-                               const QList<double> &gaps, double rowSpacing,
-                               const std::optional<qsizetype> &badgeIndex)
+QRectF HoverCardLayer::paintCard(QPainter &painter, const QList<QList<Run>> &rows,
+                                 const QList<double> &gaps, double rowSpacing,
+                                 const std::optional<qsizetype> &badgeIndex)
 {
     const QPaintDevice *device = painter.device();
     double contentWidth = 0;
@@ -62,6 +62,8 @@ void HoverCardLayer::paintCard(QPainter &painter, const QList<QList<Run>> &rows,
         }
         y += rowHeights[r] + rowSpacing;
     }
+    // The frame's stroke and the texts' antialiased edges, with room to spare.
+    return card.adjusted(-3, -3, 3, 3);
 }
 
 void HoverCardLayer::render(QPainter &painter, const ScopeScene &scene)
@@ -83,13 +85,13 @@ void HoverCardLayer::render(QPainter &painter, const ScopeScene &scene)
         if (it != state.visible.cend()) {
             const UnfollowedPlaneReadout r = it->aircraft.unfollowedReadout(state.speedUnit);
             const QFont values = font(11, QFont::Medium, true);
-            paintCard(
+            scene.noteOverlay(paintCard(
                 painter,
                 {{Run{r.modelName, font(12, QFont::DemiBold), RadarPalette::textPrimary},
                   Run{r.typeBadge, font(10, QFont::DemiBold, true), RadarPalette::fr24Gold}},
                  {Run{QStringLiteral("ALT ") + r.altitudeText, values, RadarPalette::textSecond},
                   Run{QStringLiteral("SPD ") + r.speedText, values, RadarPalette::textSecond}}},
-                {6, 12}, 4, qsizetype(1));
+                {6, 12}, 4, qsizetype(1)));
             return;
         }
         // The hovered aircraft has left the list: no card until the next hover report.
@@ -107,9 +109,10 @@ void HoverCardLayer::render(QPainter &painter, const ScopeScene &scene)
                            GeoMath::compassCardinal(it->bearingRadians) +
                            QStringLiteral(" \u00B7 Elev ") +
                            QString::number(it->airport.elevationFt) + QStringLiteral(" ft");
-    paintCard(painter,
-              {{Run{it->airport.code, font(11.5, QFont::Bold, true), RadarPalette::airportBlue},
-                Run{it->airport.name, font(12, QFont::DemiBold), RadarPalette::textPrimary}},
-               {Run{detail, font(10.5, QFont::Normal, true), RadarPalette::textSecond}}},
-              {6, 0}, 3, std::nullopt);
+    scene.noteOverlay(
+        paintCard(painter,
+                  {{Run{it->airport.code, font(11.5, QFont::Bold, true), RadarPalette::airportBlue},
+                    Run{it->airport.name, font(12, QFont::DemiBold), RadarPalette::textPrimary}},
+                   {Run{detail, font(10.5, QFont::Normal, true), RadarPalette::textSecond}}},
+                  {6, 0}, 3, std::nullopt));
 }

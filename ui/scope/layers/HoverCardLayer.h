@@ -25,8 +25,9 @@ private:
         QFont font;
         QColor color;
     };
-    // Rows of runs, left-aligned; the run at badgeIndex in the first row sits on a chip.
-    static void paintCard(QPainter &painter, const QList<QList<Run>> &rows,
-                          const QList<double> &gaps, double rowSpacing,
-                          const std::optional<qsizetype> &badgeIndex);
+    // Rows of runs, left-aligned; the run at badgeIndex in the first row sits
+    // on a chip. Returns the area drawn on.
+    static QRectF paintCard(QPainter &painter, const QList<QList<Run>> &rows,
+                            const QList<double> &gaps, double rowSpacing,
+                            const std::optional<qsizetype> &badgeIndex);
 };

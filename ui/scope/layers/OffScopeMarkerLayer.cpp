@@ -62,5 +62,11 @@ void OffScopeMarkerLayer::render(QPainter &painter, const ScopeScene &scene)
     ScopeDrawing::drawCentred(painter, scene.fonts.ringLabel, RadarPalette::fr24Selected,
                               placed->labelCenter, placed->label);
     painter.restore();
+    const ScopeFont &font = scene.fonts.ringLabel;
+    const QSizeF label(font.metrics.horizontalAdvance(placed->label), font.ascent + font.descent);
+    scene.noteOverlay(chevron.boundingRect().adjusted(-3, -3, 3, 3));
+    scene.noteOverlay(
+        QRectF(placed->labelCenter - QPointF(label.width(), label.height()) / 2, label)
+            .adjusted(-4, -4, 4, 4));
     scene.stats->offScopeMarker = true;
 }

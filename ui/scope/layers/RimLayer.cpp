@@ -2,6 +2,7 @@
 
 #include "RadarProjection.h"
 #include "ScopeBackdropLayer.h"
+#include "ScopeDamage.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -68,9 +69,12 @@ void RimLayer::render(QPainter &painter, const ScopeScene &scene)
     // left. One blit per run of marked tiles in a row.
     const auto restore = [&](const QRect &device) {
         const QRect d = device.intersected(outside.rect());
-        if (!d.isEmpty())
-            painter.drawImage(QRectF(d.x() / dpr, d.y() / dpr, d.width() / dpr, d.height() / dpr),
-                              outside, QRectF(d));
+        if (d.isEmpty())
+            return;
+        if (scene.damage)
+            scene.damage->addDevice(d);
+        painter.drawImage(QRectF(d.x() / dpr, d.y() / dpr, d.width() / dpr, d.height() / dpr),
+                          outside, QRectF(d));
     };
     for (int row = firstRow; row <= lastRow; ++row) {
         int runStart = -1;

@@ -203,6 +203,7 @@ const QImage &ScopeBackdropLayer::picture(const ScopeScene &scene)
         p.setClipPath(discPath(scene.state.centerPt, scene.state.radiusPx));
         m_airports.render(p, scene);
         m_airportKey = std::move(airportKey);
+        ++m_pictureSerial;
     }
     return m_picture;
 }

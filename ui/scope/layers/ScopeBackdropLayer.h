@@ -44,6 +44,11 @@ public:
 
     void render(QPainter &painter, const ScopeScene &scene) override;
 
+    // The picture render() copies, renewed first if the scene changed it;
+    // pictureSerial() changes whenever it is renewed.
+    const QImage &picture(const ScopeScene &scene);
+    quint64 pictureSerial() const { return m_pictureSerial; }
+
     // The backdrop outside the disc, transparent inside it (its edge partly
     // so). Only valid after render() in the same frame.
     const QImage &outsideDisc(const ScopeScene &scene);
@@ -64,7 +69,6 @@ private:
     static void paintCompass(QPainter &painter, const ScopeScene &scene);
 
     QImage newImage(const ScopeScene &scene, const Key &key) const;
-    const QImage &picture(const ScopeScene &scene);
 
     std::optional<Key> m_backdropKey;
     QImage m_backdrop; // the steps
@@ -73,4 +77,5 @@ private:
     AirportLayer m_airports;
     std::optional<AirportLayer::Key> m_airportKey;
     QImage m_picture; // m_backdrop with the airports
+    quint64 m_pictureSerial = 0;
 };

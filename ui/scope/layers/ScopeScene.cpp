@@ -3,6 +3,7 @@
 #include "PanelStyle.h"
 #include "RimLayer.h"
 #include "ScopeBlitList.h"
+#include "ScopeDamage.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -31,6 +32,14 @@ void ScopeScene::noteDrawn(const QRectF &rect) const
 {
     if (rim)
         rim->noteDrawn(rect);
+    if (damage)
+        damage->add(rect);
+}
+
+void ScopeScene::noteOverlay(const QRectF &rect) const
+{
+    if (damage)
+        damage->add(rect);
 }
 
 void ScopeScene::blit(QPainter &painter, QPointF at, const QImage &image) const

@@ -12,6 +12,7 @@ class QPaintDevice;
 class QPainter;
 class RimLayer;
 class ScopeBlitList;
+class ScopeDamage;
 
 // One font of the scope with the metrics its anchoring needs.
 struct ScopeFont
@@ -52,6 +53,9 @@ struct ScopeFrameStats
     int alertTags = 0; // of watched aircraft and emergencies, beside the ordinary ones
     bool offScopeMarker = false;
     int trailSegments = 0;
+    // Tiles of the still layers put back where the last frame in the same
+    // image drew (RadarScopeCanvas::Retained), or -1 when copied whole.
+    int restoredTiles = -1;
 };
 
 // Everything the layers of one frame share: the state to show, and what
@@ -75,8 +79,15 @@ struct ScopeScene
     // Set when the aircraft layer's copies of prerendered images are put
     // off, to be drawn in bands on several threads (RadarScopeCanvas).
     ScopeBlitList *blits = nullptr;
+    // Set when the frame is drawn over the still picture of the previous one
+    // (RadarScopeCanvas::Retained): every layer over the backdrop notes here
+    // all it drew, for the next frame into that image to put back.
+    ScopeDamage *damage = nullptr;
 
+    // What an aircraft layer drew (for the rim layer and the damage).
     void noteDrawn(const QRectF &rect) const;
+    // What a layer over the rim layer drew (for the damage alone).
+    void noteOverlay(const QRectF &rect) const;
     // Draws `image` at `at`, or puts it off when copies are put off.
     void blit(QPainter &painter, QPointF at, const QImage &image) const;
 };
