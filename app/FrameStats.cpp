@@ -17,15 +17,11 @@ QString ms(double value)
 
 } // namespace
 
-void FrameStats::attachIfRequested(RadarViewModel &viewModel)
+double FrameStats::periodSeconds(const QString &value)
 {
-    if (!qEnvironmentVariableIsSet("NIMBREL_FRAME_STATS"))
-        return;
     bool ok = false;
-    double period = qEnvironmentVariable("NIMBREL_FRAME_STATS").toDouble(&ok);
-    if (!ok || !std::isfinite(period) || period < 1)
-        period = 10;
-    new FrameStats(viewModel, period);
+    const double period = value.toDouble(&ok);
+    return ok && std::isfinite(period) && period >= 1 ? period : 10;
 }
 
 FrameStats::FrameStats(RadarViewModel &viewModel, double periodSeconds)

@@ -66,7 +66,8 @@ void NimbrelAppDelegate::applicationDidFinishLaunching()
 
     m_viewModel = std::make_unique<RadarViewModel>(m_cliOptions, m_feed, m_airports);
     m_viewModel->setShowMap(m_showMapAtStart);
-    FrameStats::attachIfRequested(*m_viewModel);
+    if (m_frameStatsSeconds)
+        new FrameStats(*m_viewModel, *m_frameStatsSeconds); // the view model's child
 
     auto window = std::make_unique<QMainWindow>();
     auto *content = new RadarWindowView(*m_viewModel, window.get());

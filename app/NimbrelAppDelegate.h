@@ -53,6 +53,8 @@ public:
     void scheduleLaunch();
     // Whether the map layer is on when the view model is made (--no-map).
     void setShowMapAtStart(bool show) { m_showMapAtStart = show; }
+    // Frame statistics on standard error every `seconds` (--frame-stats); none without.
+    void setFrameStatsPeriod(std::optional<double> seconds) { m_frameStatsSeconds = seconds; }
     void applicationDidFinishLaunching();
     // Closing the window ends the process.
     static constexpr bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
@@ -73,6 +75,7 @@ private:
     const std::optional<QString> m_snapshotDir;
     std::unique_ptr<SnapshotSequence> m_snapshots;
     bool m_showMapAtStart = true;
+    std::optional<double> m_frameStatsSeconds;
     // Desktop notices of watched aircraft and emergencies (not in snapshot runs).
     std::unique_ptr<AlertNotifier> m_alertNotifier;
     std::unique_ptr<SteadyMediaClock> m_alertClock;

@@ -4,6 +4,7 @@
 #include "AirportDatabase.h"
 #include "FeedEndpoints.h"
 #include "FlightFeedService.h"
+#include "FrameStats.h"
 #include "LiveAircraftMerge.h"
 #include "NimbrelAppDelegate.h"
 #include "RadarScheduler.h"
@@ -188,6 +189,14 @@ NimbrelMain::ShellOptions NimbrelMain::takeShellOptions(QStringList &args)
     shell.feedsRefused =
         (feeds && !shell.feedsBase) || (args.size() > 1 && args.constLast() == u"--feeds");
     shell.watchPatterns = takeOptionValue(args, u"--watch").value_or(QString());
+    const std::optional<QString> frameStats = takeOptionValue(args, u"--frame-stats");
+    // A last "--frame-stats" without a value asks for the default period.
+    const bool bareFrameStats = args.size() > 1 && args.constLast() == u"--frame-stats";
+    if (bareFrameStats)
+        args.removeLast();
+    if (frameStats || bareFrameStats)
+        shell.frameStatsSeconds =
+            FrameStats::periodSeconds(bareFrameStats ? QString() : *frameStats);
     shell.list = takeFlag(args, u"--list");
     shell.json = takeFlag(args, u"--json");
     shell.demo = takeFlag(args, u"--demo");
@@ -241,6 +250,7 @@ int NimbrelMain::runApplication(int &argc, char **argv, const RadarCLIOptions &o
 
     NimbrelAppDelegate delegate(options, shell.snapshotDir, feeds, airports);
     delegate.setShowMapAtStart(!shell.noMap);
+    delegate.setFrameStatsPeriod(shell.frameStatsSeconds);
     delegate.scheduleLaunch();
     const int status = app.exec();
     std::fflush(stdout);

@@ -15,14 +15,15 @@ public:
     // The options the shell keeps for itself beside RadarCLIOptions.
     struct ShellOptions
     {
-        std::optional<QString> snapshotDir; // --snapshot DIR
-        std::optional<QString> feedsBase;   // --feeds URL, when it is a usable base
-        QString watchPatterns;              // --watch PATTERNS
-        bool feedsRefused = false;          // --feeds with anything else, or without a value
-        bool list = false;                  // --list
-        bool json = false;                  // --json (with --list)
-        bool demo = false;                  // --demo
-        bool noMap = false;                 // --no-map
+        std::optional<QString> snapshotDir;      // --snapshot DIR
+        std::optional<QString> feedsBase;        // --feeds URL, when it is a usable base
+        QString watchPatterns;                   // --watch PATTERNS
+        std::optional<double> frameStatsSeconds; // --frame-stats SECONDS, the period
+        bool feedsRefused = false;               // --feeds with anything else, or without a value
+        bool list = false;                       // --list
+        bool json = false;                       // --json (with --list)
+        bool demo = false;                       // --demo
+        bool noMap = false;                      // --no-map
     };
 
     static int main(int argc, char **argv);

@@ -4,6 +4,8 @@
 
 using OptString = std::optional<QString>;
 Q_DECLARE_METATYPE(OptString)
+using OptSeconds = std::optional<double>;
+Q_DECLARE_METATYPE(OptSeconds)
 Q_DECLARE_METATYPE(FeedEndpoints)
 
 class tst_NimbrelMain : public QObject
@@ -13,6 +15,8 @@ class tst_NimbrelMain : public QObject
 private Q_SLOTS:
     void shellOptions_data();
     void shellOptions();
+    void frameStatsOption_data();
+    void frameStatsOption();
     void feedsBaseUrl_data();
     void feedsBaseUrl();
     void polledHosts_data();
@@ -64,6 +68,37 @@ void tst_NimbrelMain::shellOptions()
     QCOMPARE(shell.json, json);
     QCOMPARE(shell.demo, demo);
     QCOMPARE(args.first(), u"nimbrel"_qs);
+    QCOMPARE(args.mid(1).join(u' '), kept);
+}
+
+void tst_NimbrelMain::frameStatsOption_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<OptSeconds>("seconds");
+    QTest::addColumn<QString>("kept");
+
+    QTest::newRow("off without the option") << u"-r 40 SFO"_qs << OptSeconds() << u"-r 40 SFO"_qs;
+    QTest::newRow("pair removed") << u"--frame-stats 30 -a SFO"_qs << OptSeconds(30)
+                                  << u"-a SFO"_qs;
+    // Not the centre query, nor a radius: the value goes with its option.
+    QTest::newRow("a value that is no number is taken and gives 10")
+        << u"--frame-stats JFK -r 40"_qs << OptSeconds(10) << u"-r 40"_qs;
+    QTest::newRow("a value below 1 gives 10")
+        << u"--frame-stats 0.5"_qs << OptSeconds(10) << u""_qs;
+    QTest::newRow("last without a value gives 10")
+        << u"-r 20 --frame-stats"_qs << OptSeconds(10) << u"-r 20"_qs;
+}
+
+void tst_NimbrelMain::frameStatsOption()
+{
+    QFETCH(QString, line);
+    QFETCH(OptSeconds, seconds);
+    QFETCH(QString, kept);
+
+    QStringList args{u"nimbrel"_qs};
+    args.append(line.split(u' ', Qt::SkipEmptyParts));
+    const NimbrelMain::ShellOptions shell = NimbrelMain::takeShellOptions(args);
+    QCOMPARE(shell.frameStatsSeconds, seconds);
     QCOMPARE(args.mid(1).join(u' '), kept);
 }
 
