@@ -266,7 +266,9 @@ void BM_ScopeFrameRatio(benchmark::State &state)
     state.counters["ratio"] = frameTotal / floorTotal;
     state.counters["tags"] = canvas.lastFrameStats().ordinaryTags;
     state.counters["glyphs_built"] = double(canvas.glyphCache().imageCount() - imagesBefore) / n;
-    state.counters["restored_tiles"] = canvas.lastFrameStats().restoredTiles;
+    // Of the image's pixels, the share the frame put back from the still layers.
+    state.counters["restored"] =
+        double(canvas.lastFrameStats().restoredPixels) / double(target.width() * target.height());
 }
 
 // The scope locked on the followed aircraft with the base map on: the centre

@@ -26,7 +26,7 @@ NearbyAirport airport(const QString &code, double eastMiles, double northMiles)
 // the disc and comes back; the hover card on an aircraft, an airport or
 // nothing; aircraft joining and leaving; the radius and the map changing now
 // and then (the backdrop is drawn again).
-RadarScene sequenceScene(int frame)
+RadarScene sequenceScene(int frame, int crowd = 0, bool sparse = false)
 {
     RadarScene scene = baseScene(frame >= 14 && frame < 20 ? 30 : 20);
     scene.showCompactTags = true;
@@ -36,7 +36,7 @@ RadarScene sequenceScene(int frame)
         scene.effectiveCenter.lat += 0.01; // the map moves under the centre
     scene.nearbyAirports = {airport(QStringLiteral("AAA"), -6, 4),
                             airport(QStringLiteral("BBB"), 8, -9)};
-    const int count = 36 + (frame % 5) * 3; // aircraft come and go
+    const int count = (sparse ? 6 : 36) + (frame % 5) * 3; // aircraft come and go
     for (int i = 0; i < count; ++i) {
         const double angle = i * 0.7 + frame * 0.09;
         const double range = 2 + (i % 9) * 2.4; // up to past the 20-mile rim
@@ -50,6 +50,14 @@ RadarScene sequenceScene(int frame)
         if (i % 13 == 5)
             entry.aircraft.editTexts().emergency = QStringLiteral("general");
         scene.visible.append(entry);
+    }
+    // A crowd packed around the centre: its glyphs overlap over and over.
+    for (int i = 0; i < crowd; ++i) {
+        const double angle = i * 2.4 + frame * 0.05;
+        const double range = 0.3 + 6.0 * (i % 97) / 97.0;
+        scene.visible.append(aircraft(QStringLiteral("C") + QString::number(i),
+                                      range * std::cos(angle), range * std::sin(angle),
+                                      i * 7.0 + frame));
     }
     std::sort(scene.visible.begin(), scene.visible.end(), [](const auto &a, const auto &b) {
         return a.distanceFromCenterMiles < b.distanceFromCenterMiles;
@@ -85,12 +93,12 @@ QImage blankImage(const RadarScene &scene, double dpr, QImage::Format format)
     return image;
 }
 
-int drawInto(RadarScopeCanvas &canvas, QImage &image, const RadarScene &scene,
-             RadarScopeCanvas::Retained &retained)
+qint64 drawInto(RadarScopeCanvas &canvas, QImage &image, const RadarScene &scene,
+                RadarScopeCanvas::Retained &retained)
 {
     QPainter painter(&image);
     canvas.drawRadarCanvas(painter, scene, &retained);
-    return canvas.lastFrameStats().restoredTiles;
+    return canvas.lastFrameStats().restoredPixels;
 }
 
 } // namespace
@@ -105,12 +113,22 @@ private Q_SLOTS:
         QTest::addColumn<double>("dpr");
         QTest::addColumn<int>("format");
         QTest::addColumn<int>("images");
-        QTest::newRow("ratio 1, one image") << 1.0 << int(QImage::Format_ARGB32_Premultiplied) << 1;
-        QTest::newRow("ratio 1, two images")
-            << 1.0 << int(QImage::Format_ARGB32_Premultiplied) << 2;
-        QTest::newRow("ratio 1, opaque pixels") << 1.0 << int(QImage::Format_RGB32) << 2;
-        QTest::newRow("ratio 1.5") << 1.5 << int(QImage::Format_ARGB32_Premultiplied) << 2;
-        QTest::newRow("ratio 2, opaque pixels") << 2.0 << int(QImage::Format_RGB32) << 2;
+        QTest::addColumn<int>("crowd");
+        QTest::addColumn<bool>("sparse");
+        const int premultiplied = int(QImage::Format_ARGB32_Premultiplied);
+        QTest::newRow("ratio 1, one image") << 1.0 << premultiplied << 1 << 0 << false;
+        QTest::newRow("ratio 1, two images") << 1.0 << premultiplied << 2 << 0 << false;
+        QTest::newRow("ratio 1, opaque pixels")
+            << 1.0 << int(QImage::Format_RGB32) << 2 << 0 << false;
+        QTest::newRow("ratio 1.5") << 1.5 << premultiplied << 2 << 0 << false;
+        QTest::newRow("ratio 2, opaque pixels")
+            << 2.0 << int(QImage::Format_RGB32) << 2 << 0 << false;
+        // Overlapping glyphs: the tiles are put back, not the rectangles.
+        QTest::newRow("ratio 1, crowded") << 1.0 << premultiplied << 2 << 600 << false;
+        QTest::newRow("ratio 2, crowded") << 2.0 << premultiplied << 2 << 600 << false;
+        // Few aircraft: the rectangles are put back, not the tiles.
+        QTest::newRow("ratio 1, sparse") << 1.0 << premultiplied << 2 << 0 << true;
+        QTest::newRow("ratio 1.5, sparse") << 1.5 << int(QImage::Format_RGB32) << 2 << 0 << true;
     }
     void framesEqualFramesDrawnWhole()
     {
@@ -119,28 +137,30 @@ private Q_SLOTS:
         QFETCH(double, dpr);
         QFETCH(int, format);
         QFETCH(int, images);
+        QFETCH(int, crowd);
+        QFETCH(bool, sparse);
         RadarScopeCanvas canvas;
         RadarScopeCanvas whole;
-        const RadarScene first = sequenceScene(0);
+        const RadarScene first = sequenceScene(0, crowd, sparse);
         std::array<QImage, 2> image{blankImage(first, dpr, QImage::Format(format)),
                                     blankImage(first, dpr, QImage::Format(format))};
         std::array<RadarScopeCanvas::Retained, 2> retained;
         int restored = 0;
         for (int frame = 0; frame < 30; ++frame) {
-            const RadarScene scene = sequenceScene(frame);
+            const RadarScene scene = sequenceScene(frame, crowd, sparse);
             const size_t i = size_t(frame % images);
-            const int tiles = drawInto(canvas, image[i], scene, retained[i]);
-            restored += tiles >= 0;
+            const qint64 pixels = drawInto(canvas, image[i], scene, retained[i]);
+            restored += pixels >= 0;
             const QImage expected = render(whole, scene, dpr, QImage::Format(format));
             if (image[i] != expected) {
                 int differing = 0;
                 for (int y = 0; y < expected.height(); ++y)
                     differing += std::memcmp(image[i].constScanLine(y), expected.constScanLine(y),
                                              size_t(expected.bytesPerLine())) != 0;
-                QFAIL(qPrintable(QStringLiteral("frame %1 differs in %2 rows (%3 tiles restored)")
+                QFAIL(qPrintable(QStringLiteral("frame %1 differs in %2 rows (%3 pixels restored)")
                                      .arg(frame)
                                      .arg(differing)
-                                     .arg(tiles)));
+                                     .arg(pixels)));
             }
             QCOMPARE(canvas.lastFrameStats().glyphs, whole.lastFrameStats().glyphs);
         }

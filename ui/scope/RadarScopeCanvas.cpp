@@ -105,7 +105,7 @@ void RadarScopeCanvas::drawRadarCanvas(QPainter &painter, const RadarScene &stat
             last.m_dpr == scene.dpr && last.m_pictureSerial == m_layers->backdrop.pictureSerial() &&
             last.m_damage.pixels() == image->size()) {
             last.m_damage.restore(picture, *image);
-            m_stats.restoredTiles = last.m_damage.markedTiles();
+            m_stats.restoredPixels = last.m_damage.restoredPixels();
         } else
             m_layers->backdrop.render(painter, scene);
         if (restorable) {

@@ -14,6 +14,9 @@ void ScopeDamage::begin(QSize pixels, double dpr)
     m_marked = 0;
     m_firstRow = m_rows;
     m_lastRow = -1;
+    m_rects.clear();
+    m_rectsOverflowed = false;
+    m_rectPixels = 0;
 }
 
 void ScopeDamage::add(const QRectF &rect)
@@ -52,6 +55,12 @@ void ScopeDamage::mark(int left, int top, int right, int bottom)
     bottom = std::min(bottom, m_pixels.height() - 1);
     if (left > right || top > bottom)
         return;
+    if (m_rects.size() < maxRects) {
+        m_rects.emplace_back(QPoint(left, top), QPoint(right, bottom));
+        m_rectPixels += qint64(right - left + 1) * (bottom - top + 1);
+    } else {
+        m_rectsOverflowed = true;
+    }
     const int firstRow = top / tile;
     const int lastRow = bottom / tile;
     const int firstColumn = left / tile;
@@ -67,6 +76,18 @@ void ScopeDamage::mark(int left, int top, int right, int bottom)
     }
 }
 
+bool ScopeDamage::byRects() const
+{
+    // Copying the rectangles costs what they cover, overlaps twice; the tiles
+    // what they cover, a tile's edge around each rectangle included.
+    return !m_rectsOverflowed && m_rectPixels <= qint64(m_marked) * tile * tile;
+}
+
+qint64 ScopeDamage::restoredPixels() const
+{
+    return byRects() ? m_rectPixels : qint64(m_marked) * tile * tile;
+}
+
 void ScopeDamage::restore(const QImage &from, QImage &onto) const
 {
     if (m_lastRow < m_firstRow || from.size() != m_pixels || onto.size() != m_pixels ||
@@ -76,6 +97,15 @@ void ScopeDamage::restore(const QImage &from, QImage &onto) const
     const qsizetype ontoStride = onto.bytesPerLine();
     const uchar *source = from.constBits();
     uchar *target = onto.bits();
+    if (byRects()) {
+        for (const QRect &rect : m_rects) {
+            const size_t bytes = size_t(rect.width()) * 4;
+            const qsizetype x = qsizetype(rect.left()) * 4;
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                std::memcpy(target + y * ontoStride + x, source + y * fromStride + x, bytes);
+        }
+        return;
+    }
     const int width = m_pixels.width();
     const int height = m_pixels.height();
     // A gap of up to four tiles between marked runs is copied with them: one

@@ -53,9 +53,9 @@ struct ScopeFrameStats
     int alertTags = 0; // of watched aircraft and emergencies, beside the ordinary ones
     bool offScopeMarker = false;
     int trailSegments = 0;
-    // Tiles of the still layers put back where the last frame in the same
+    // Pixels of the still layers put back where the last frame in the same
     // image drew (RadarScopeCanvas::Retained), or -1 when copied whole.
-    int restoredTiles = -1;
+    qint64 restoredPixels = -1;
 };
 
 // Everything the layers of one frame share: the state to show, and what
