@@ -146,6 +146,25 @@ const QImage *TagLayer::box(const ScopeScene &scene, const BoxKey &key, double h
     return &found->image;
 }
 
+void TagLayer::drawWhole(TagImage &tag, const QImage &boxImage, const ScopeScene &scene,
+                         QPointF line2At, Look look)
+{
+    if (tag.image.size() == boxImage.size() && tag.image.format() == boxImage.format() &&
+        tag.image.devicePixelRatio() == boxImage.devicePixelRatio() &&
+        tag.image.dotsPerMeterX() == boxImage.dotsPerMeterX() &&
+        tag.image.bytesPerLine() == boxImage.bytesPerLine())
+        std::memcpy(tag.image.bits(), boxImage.constBits(), size_t(boxImage.sizeInBytes()));
+    else
+        tag.image = boxImage.copy();
+    {
+        QPainter p(&tag.image);
+        beginTagPainter(p);
+        p.setPen(RadarPalette::textSecond);
+        m_line2.draw(p, scene.fonts.tagLine2, look.logicalDpi, tag.image, line2At, look.line2);
+    }
+    tag.look = std::move(look);
+}
+
 void TagLayer::draw(QPainter &painter, const ScopeScene &scene, const QString &id,
                     const QRectF &rect, const ScopeTagLayout::Texts &texts, bool followed)
 {
@@ -157,8 +176,7 @@ void TagLayer::draw(QPainter &painter, const ScopeScene &scene, const QString &i
     if (tag.image.isNull() || look.line2 != texts.line2 || look.line1 != texts.line1 ||
         look.width != rect.width() || look.followed != followed || look.dprMilli != dprMilli ||
         look.logicalDpi != logicalDpi) {
-        // The second line over a copy of the box with the first one, into the
-        // aircraft's last image when it has the same size.
+        // The box with the first line, under the second one.
         const QImage *boxImage =
             box(scene, BoxKey{texts.line1, rect.width(), followed, dprMilli, logicalDpi},
                 rect.height());
@@ -166,21 +184,21 @@ void TagLayer::draw(QPainter &painter, const ScopeScene &scene, const QString &i
             m_tagImages.remove(id);
             return;
         }
-        if (tag.image.size() == boxImage->size() && tag.image.format() == boxImage->format() &&
-            tag.image.devicePixelRatio() == boxImage->devicePixelRatio() &&
-            tag.image.dotsPerMeterX() == boxImage->dotsPerMeterX() &&
-            tag.image.bytesPerLine() == boxImage->bytesPerLine())
-            std::memcpy(tag.image.bits(), boxImage->constBits(), size_t(boxImage->sizeInBytes()));
-        else
-            tag.image = boxImage->copy();
-        {
-            QPainter p(&tag.image);
-            beginTagPainter(p);
-            p.setPen(RadarPalette::textSecond);
-            m_line2.draw(p, scene.fonts.tagLine2, logicalDpi, tag.image,
-                         QPointF(5, rect.height() / 2 + 5.2), texts.line2);
+        const QPointF line2At(5, rect.height() / 2 + 5.2);
+        // Only the second line changed, keeping its length (a new altitude
+        // or speed, most often in its last digits): only the pixels its
+        // changed characters can touch are drawn again.
+        if (!tag.image.isNull() && look.line1 == texts.line1 && look.width == rect.width() &&
+            look.followed == followed && look.dprMilli == dprMilli &&
+            look.logicalDpi == logicalDpi && look.line2.size() == texts.line2.size() &&
+            m_line2.redrawChanged(tag.image, *boxImage, QPointF(tagMargin, tagMargin),
+                                  RadarPalette::textSecond, scene.fonts.tagLine2, logicalDpi,
+                                  line2At, look.line2, texts.line2)) {
+            tag.look.line2 = texts.line2;
+        } else {
+            drawWhole(tag, *boxImage, scene, line2At,
+                      Look{texts.line1, texts.line2, rect.width(), followed, dprMilli, logicalDpi});
         }
-        tag.look = Look{texts.line1, texts.line2, rect.width(), followed, dprMilli, logicalDpi};
     }
     tag.lastFrame = m_frame;
 

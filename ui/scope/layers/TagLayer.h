@@ -18,7 +18,9 @@
 // tag where the two touch; the aircraft layer calls in for each aircraft.
 //
 // Caches: the tag of each aircraft as an image, redrawn when its texts or
-// look change from a cached image of its box and first line; and the
+// look change from a cached image of its box and first line (only where its
+// characters changed when just the second line changed, keeping its length,
+// as a new altitude or speed does); and the
 // texts of each aircraft, renewed when what they show changes (altitude and
 // speed as rounded for display, type, unit, flight and callsign when
 // followed); what is not used for a while is dropped.
@@ -104,6 +106,10 @@ private:
     void draw(QPainter &painter, const ScopeScene &scene, const QString &id, const QRectF &rect,
               const ScopeTagLayout::Texts &texts, bool followed);
     const QImage *box(const ScopeScene &scene, const BoxKey &key, double height);
+    // The tag drawn whole: its second line over a copy of its box, into its
+    // last image when that has the same size.
+    void drawWhole(TagImage &tag, const QImage &boxImage, const ScopeScene &scene, QPointF line2At,
+                   Look look);
 
     static constexpr qsizetype keep = 256;
     static constexpr quint64 idleFrames = 120;
