@@ -1,6 +1,13 @@
 // One whole scope frame at the window's default size against a floor measured
-// in the same run: clear the same image and blit one prerendered 32 x 32 image
-// per aircraft at the same positions. Reported: frame time, floor time, ratio.
+// in the same run: clear an image of the same size and blit one prerendered
+// 32 x 32 image per aircraft at the same positions. Reported: frame time,
+// floor time, ratio.
+//
+// Frames are drawn as the window's drawing thread draws them: into two images
+// in turn, each frame putting the still layers back only where the frame
+// before it in that image drew (`restored`: the share of the image's pixels
+// put back), after a warm-up that built the glyphs of every heading as minutes
+// of turning traffic do (`glyphs_built`: glyph images built per timed frame).
 //
 // Arguments of the frame rows: aircraft count, device pixel ratio (1 or 2),
 // and whether the tag texts change every frame (live altitudes and speeds,
