@@ -239,7 +239,7 @@ void GlyphCache::evict()
 }
 
 QRectF GlyphCache::blit(QPainter &painter, const Entry &entry, QPointF center,
-                        const Placement &placement, ScopeBlitList *defer)
+                        const Placement &placement, ScopeBlitList *defer, QRectF *painted)
 {
     // The square's top-left corner on a device pixel, so the blit is a plain
     // copy (DevicePixels::centredCorner), and the image where it lies in it.
@@ -253,6 +253,9 @@ QRectF GlyphCache::blit(QPainter &painter, const Entry &entry, QPointF center,
         defer->addStable(at, &entry.image);
     else
         painter.drawImage(at, entry.image);
+    if (painted)
+        *painted = painted->united(
+            QRectF(at, QSizeF(entry.image.width() / dpr, entry.image.height() / dpr)));
     // The whole square, as the layers note it (RimLayer puts the outside of
     // the disc back under it).
     return QRectF(QPointF(left / dpr - offset.x(), top / dpr - offset.y()),
@@ -270,7 +273,7 @@ QRectF GlyphCache::draw(QPainter &painter, AircraftSilhouette silhouette, QPoint
 QRectF GlyphCache::draw(QPainter &painter, const Placement &placement,
                         AircraftSilhouette silhouette, QPointF center, double headingDeg,
                         double rotorPhase, double scale, const QColor &fillColor,
-                        const QColor &strokeColor, ScopeBlitList *defer)
+                        const QColor &strokeColor, ScopeBlitList *defer, QRectF *painted)
 {
     if (!std::isfinite(center.x()) || !std::isfinite(center.y()) || !(scale > 0))
         return {};
@@ -289,7 +292,7 @@ QRectF GlyphCache::draw(QPainter &painter, const Placement &placement,
                           m_lastScaleMilli, m_lastDprCenti, fill, stroke);
     const QRectF airframe =
         blit(painter, image(key, silhouette, scale, dpr, fillColor, strokeColor, defer), center,
-             placement, defer);
+             placement, defer, painted);
 
     if (silhouette != AircraftSilhouette::helicopter)
         return airframe;
@@ -306,5 +309,5 @@ QRectF GlyphCache::draw(QPainter &painter, const Placement &placement,
               m_lastScaleMilli, m_lastDprCenti, fill, stroke);
     return airframe.united(
         blit(painter, image(rotorKey, silhouette, scale, dpr, fillColor, strokeColor, defer),
-             mastOnScreen, placement, defer));
+             mastOnScreen, placement, defer, painted));
 }

@@ -52,9 +52,12 @@ public:
     // painter's coordinates (empty when nothing was drawn).
     // With `defer`, the copies are added to it instead of drawn; it draws
     // them before any image is dropped.
+    // With `painted`, it receives the area the images themselves cover (they
+    // leave out the square's transparent edges), within the returned one.
     QRectF draw(QPainter &painter, const Placement &placement, AircraftSilhouette silhouette,
                 QPointF center, double headingDeg, double rotorPhase, double scale,
-                const QColor &fillColor, const QColor &strokeColor, ScopeBlitList *defer = nullptr);
+                const QColor &fillColor, const QColor &strokeColor, ScopeBlitList *defer = nullptr,
+                QRectF *painted = nullptr);
     // The same, reading the placement from the painter.
     QRectF draw(QPainter &painter, AircraftSilhouette silhouette, QPointF center, double headingDeg,
                 double rotorPhase, double scale, const QColor &fillColor, const QColor &strokeColor,
@@ -103,7 +106,7 @@ private:
                        const QColor &fill, const QColor &stroke, ScopeBlitList *defer);
     const Entry &insert(const Key &key, QImage image, int side, QPoint corner);
     QRectF blit(QPainter &painter, const Entry &entry, QPointF center, const Placement &placement,
-                ScopeBlitList *defer);
+                ScopeBlitList *defer, QRectF *painted);
     void evict();
     void rehash(size_t capacity);
 

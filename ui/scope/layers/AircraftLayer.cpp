@@ -183,9 +183,13 @@ void AircraftLayer::render(QPainter &painter, const ScopeScene &scene)
                                                                   : RadarPalette::fr24Gold;
         }
         ++scene.stats->glyphs;
-        scene.noteDrawn(m_glyphs.draw(painter, placement, a.silhouette, p, a.renderTrackDeg,
-                                      a.rotorPhase, scale, fill, RadarPalette::iconStroke,
-                                      scene.blits));
+        // The rim layer puts the disc's outside back under the glyph's whole
+        // square; the next frame into the image, under what its images cover.
+        QRectF painted;
+        const QRectF square = m_glyphs.draw(painter, placement, a.silhouette, p, a.renderTrackDeg,
+                                            a.rotorPhase, scale, fill, RadarPalette::iconStroke,
+                                            scene.blits, scene.damage ? &painted : nullptr);
+        scene.noteDrawn(square, painted);
 
         if (followed)
             m_tags.drawFollowed(painter, scene);

@@ -36,6 +36,14 @@ void ScopeScene::noteDrawn(const QRectF &rect) const
         damage->add(rect);
 }
 
+void ScopeScene::noteDrawn(const QRectF &rect, const QRectF &painted) const
+{
+    if (rim)
+        rim->noteDrawn(rect);
+    if (damage)
+        damage->add(painted);
+}
+
 void ScopeScene::noteOverlay(const QRectF &rect) const
 {
     if (damage)

@@ -86,6 +86,8 @@ struct ScopeScene
 
     // What an aircraft layer drew (for the rim layer and the damage).
     void noteDrawn(const QRectF &rect) const;
+    // The same, with the part of `rect` actually painted (for the damage).
+    void noteDrawn(const QRectF &rect, const QRectF &painted) const;
     // What a layer over the rim layer drew (for the damage alone).
     void noteOverlay(const QRectF &rect) const;
     // Draws `image` at `at`, or puts it off when copies are put off.
