@@ -101,9 +101,8 @@ void RadarScopeCanvas::drawRadarCanvas(QPainter &painter, const RadarScene &stat
             picture.size() == image->size() && picture.format() == QImage::Format_RGB32;
         const Retained &last = *retained;
         if (restorable && lastValid && last.m_canvas == this && last.m_bits == image->constBits() &&
-            last.m_pixels == image->size() && last.m_format == image->format() &&
-            last.m_dpr == scene.dpr && last.m_pictureSerial == m_layers->backdrop.pictureSerial() &&
-            last.m_damage.pixels() == image->size()) {
+            last.m_damage.pixels() == image->size() && last.m_format == image->format() &&
+            last.m_dpr == scene.dpr && last.m_pictureSerial == m_layers->backdrop.pictureSerial()) {
             last.m_damage.restore(picture, *image);
             m_stats.restoredPixels = last.m_damage.restoredPixels();
         } else
@@ -135,7 +134,6 @@ void RadarScopeCanvas::drawRadarCanvas(QPainter &painter, const RadarScene &stat
         Retained &kept = *retained;
         kept.m_canvas = this;
         kept.m_bits = image->constBits();
-        kept.m_pixels = image->size();
         kept.m_format = image->format();
         kept.m_dpr = scene.dpr;
         kept.m_pictureSerial = m_layers->backdrop.pictureSerial();

@@ -49,7 +49,6 @@ public:
         ScopeDamage m_damage;
         const RadarScopeCanvas *m_canvas = nullptr;
         const uchar *m_bits = nullptr;
-        QSize m_pixels;
         QImage::Format m_format = QImage::Format_Invalid;
         double m_dpr = 0;
         quint64 m_pictureSerial = 0;

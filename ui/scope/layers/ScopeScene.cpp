@@ -30,10 +30,7 @@ ScopeFonts::ScopeFonts(const QPaintDevice *device) : logicalDpi(device ? device-
 
 void ScopeScene::noteDrawn(const QRectF &rect) const
 {
-    if (rim)
-        rim->noteDrawn(rect);
-    if (damage)
-        damage->add(rect);
+    noteDrawn(rect, rect);
 }
 
 void ScopeScene::noteDrawn(const QRectF &rect, const QRectF &painted) const

@@ -173,9 +173,11 @@ void TagLayer::draw(QPainter &painter, const ScopeScene &scene, const QString &i
     const int logicalDpi = scene.fonts.logicalDpi;
     TagImage &tag = m_tagImages[id];
     const Look &look = tag.look;
-    if (tag.image.isNull() || look.line2 != texts.line2 || look.line1 != texts.line1 ||
-        look.width != rect.width() || look.followed != followed || look.dprMilli != dprMilli ||
-        look.logicalDpi != logicalDpi) {
+    // The same box as before: line 1, width, look and resolution.
+    const bool sameBox = !tag.image.isNull() && look.line1 == texts.line1 &&
+                         look.width == rect.width() && look.followed == followed &&
+                         look.dprMilli == dprMilli && look.logicalDpi == logicalDpi;
+    if (!sameBox || look.line2 != texts.line2) {
         // The box with the first line, under the second one.
         const QImage *boxImage =
             box(scene, BoxKey{texts.line1, rect.width(), followed, dprMilli, logicalDpi},
@@ -188,9 +190,7 @@ void TagLayer::draw(QPainter &painter, const ScopeScene &scene, const QString &i
         // Only the second line changed, keeping its length (a new altitude
         // or speed, most often in its last digits): only the pixels its
         // changed characters can touch are drawn again.
-        if (!tag.image.isNull() && look.line1 == texts.line1 && look.width == rect.width() &&
-            look.followed == followed && look.dprMilli == dprMilli &&
-            look.logicalDpi == logicalDpi && look.line2.size() == texts.line2.size() &&
+        if (sameBox && look.line2.size() == texts.line2.size() &&
             m_line2.redrawChanged(tag.image, *boxImage, QPointF(tagMargin, tagMargin),
                                   RadarPalette::textSecond, scene.fonts.tagLine2, logicalDpi,
                                   line2At, look.line2, texts.line2)) {
