@@ -77,7 +77,7 @@ void TagLineGlyphs::prepare(const ScopeFont &font, int logicalDpi, const QImage 
     reach(m_middleDotGlyph, m_middleDotAdvance);
 }
 
-bool TagLineGlyphs::layOut(const QString &text, QList<quint32> &indexes, QList<QPointF> &positions,
+bool TagLineGlyphs::layOut(QStringView text, QList<quint32> &indexes, QList<QPointF> &positions,
                            double &width) const
 {
     indexes.resize(text.size());
@@ -172,9 +172,18 @@ bool TagLineGlyphs::redrawChanged(QImage &image, const QImage &box, QPointF orig
 
     const qsizetype rowBytes = qsizetype(changed.width()) * 4;
     const qsizetype offset = qsizetype(changed.left()) * 4;
-    for (int y = changed.top(); y <= changed.bottom(); ++y)
-        std::memcpy(image.scanLine(y) + offset, box.constScanLine(y) + offset, size_t(rowBytes));
+    const auto copyBox = [&] {
+        for (int y = changed.top(); y <= changed.bottom(); ++y)
+            std::memcpy(image.scanLine(y) + offset, box.constScanLine(y) + offset,
+                        size_t(rowBytes));
+    };
+    copyBox();
 
+    const QPointF runAt(at.x(), font.baselineFor(at.y()));
+    if (blendsDirectly(pen, dpr) && blendGlyphs(image, changed, origin, runAt, from, to,
+                                                pen.rgba64().premultiplied().toArgb32()))
+        return true;
+    copyBox();
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -187,6 +196,214 @@ bool TagLineGlyphs::redrawChanged(QImage &image, const QImage &box, QPointF orig
     m_run.setRawFont(m_rawFont);
     m_run.setRawData(m_indexes.constData() + from, m_positions.constData() + from,
                      int(to + 1 - from));
-    painter.drawGlyphRun(QPointF(at.x(), font.baselineFor(at.y())), m_run);
+    painter.drawGlyphRun(runAt, m_run);
     return true;
+}
+
+const TagLineGlyphs::Coverage *TagLineGlyphs::coverage(const CoverageKey &key, QSize minSize)
+{
+    const auto samePlace = [&](const Place &place) {
+        return place.runX == key.runX && place.runY == key.runY && place.originX == key.originX &&
+               place.originY == key.originY && place.dpr == key.dpr;
+    };
+    auto place = std::find_if(m_places.begin(), m_places.end(), samePlace);
+    if (place != m_places.end()) {
+        const auto found = place->coverages.constFind(GlyphAt{key.glyph, key.glyphX});
+        if (found != place->coverages.constEnd())
+            return &*found;
+    }
+    if (m_coverageCount >= keepCoverages) {
+        m_places.clear();
+        m_coverageCount = 0;
+        place = m_places.end();
+    }
+    if (place == m_places.end()) {
+        m_places.push_back(Place{key.runX, key.runY, key.originX, key.originY, key.dpr, {}});
+        place = m_places.end() - 1;
+    }
+    // The glyph alone, in opaque white over transparent pixels: each pixel's
+    // alpha is then the coverage the painter blends the pen with.
+    if (m_scratch.width() < minSize.width() || m_scratch.height() < minSize.height() ||
+        m_scratch.devicePixelRatio() != key.dpr) {
+        m_scratch = QImage(std::max(m_scratch.width(), minSize.width()),
+                           std::max(m_scratch.height(), minSize.height()),
+                           QImage::Format_ARGB32_Premultiplied);
+        m_scratch.setDevicePixelRatio(key.dpr);
+    }
+    m_scratch.fill(Qt::transparent);
+    {
+        QPainter painter(&m_scratch);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.translate(key.originX, key.originY);
+        painter.setPen(QColor(255, 255, 255));
+        QGlyphRun run;
+        run.setRawFont(m_rawFont);
+        const QPointF position(key.glyphX, 0);
+        run.setRawData(&key.glyph, &position, 1);
+        painter.drawGlyphRun(QPointF(key.runX, key.runY), run);
+    }
+    int left = m_scratch.width();
+    int right = -1;
+    int top = m_scratch.height();
+    int bottom = -1;
+    for (int y = 0; y < m_scratch.height(); ++y) {
+        const auto *row = reinterpret_cast<const quint32 *>(m_scratch.constScanLine(y));
+        for (int x = 0; x < m_scratch.width(); ++x) {
+            const quint32 pixel = row[x];
+            if (pixel == 0)
+                continue;
+            const quint32 a = pixel >> 24;
+            if (pixel != (a * 0x01010101u)) {
+                m_grey = false;
+                return nullptr;
+            }
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    Coverage made;
+    if (right >= left) {
+        made.rect = QRect(QPoint(left, top), QPoint(right, bottom));
+        made.alpha.reserve(size_t(made.rect.width()) * size_t(made.rect.height()));
+        for (int y = top; y <= bottom; ++y) {
+            const auto *row = reinterpret_cast<const quint32 *>(m_scratch.constScanLine(y));
+            for (int x = left; x <= right; ++x)
+                made.alpha.push_back(uchar(row[x] >> 24));
+        }
+    }
+    ++m_coverageCount;
+    return &*place->coverages.insert(GlyphAt{key.glyph, key.glyphX}, std::move(made));
+}
+
+namespace {
+// x * a / 255 per channel, rounded as the painter's blending does it.
+inline quint32 byteMul(quint32 x, quint32 a)
+{
+    quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffull) * a;
+    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
+    t &= 0x00ff00ff00ff00ffull;
+    return quint32(t) | quint32(t >> 24);
+}
+} // namespace
+
+bool TagLineGlyphs::blend(QImage &image, const QRect &clip, const Coverage &coverage, quint32 pen)
+{
+    const QRect area = coverage.rect & clip;
+    if (area.isEmpty() || pen == 0)
+        return true;
+    if (!m_penTimesMade || m_penTimesOf != pen) {
+        for (quint32 a = 0; a < 256; ++a)
+            m_penTimes[a] = byteMul(pen, a);
+        m_penTimesOf = pen;
+        m_penTimesMade = true;
+    }
+    const int stride = coverage.rect.width();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    uchar *const bits = image.bits();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto *row = reinterpret_cast<quint32 *>(bits + y * bytesPerLine);
+        const uchar *alpha = coverage.alpha.data() + qsizetype(y - coverage.rect.top()) * stride -
+                             coverage.rect.left();
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const quint32 a = alpha[x];
+            if (a == 0)
+                continue;
+            quint32 &pixel = row[x];
+            // As the painter blends: the pen times the coverage over the pixel.
+            if (a != 255 && pixel >= 0xff000000u && !m_blendsOverOpaque)
+                return false;
+            const quint32 s = m_penTimes[a];
+            pixel = s >= 0xff000000u ? s : s + byteMul(pixel, 255 - (s >> 24));
+        }
+    }
+    return true;
+}
+
+bool TagLineGlyphs::blendGlyphs(QImage &image, const QRect &changed, QPointF origin, QPointF runAt,
+                                qsizetype from, qsizetype to, quint32 pen)
+{
+    const double dpr = image.devicePixelRatio();
+    for (qsizetype i = from; i <= to; ++i) {
+        const Coverage *glyph = coverage(CoverageKey{m_indexes[i], m_positions[i].x(), runAt.x(),
+                                                     runAt.y(), origin.x(), origin.y(), dpr},
+                                         image.size());
+        if (!glyph || !blend(image, changed, *glyph, pen))
+            return false;
+    }
+    return true;
+}
+
+bool TagLineGlyphs::blendsDirectly(const QColor &pen, double dpr)
+{
+    if (!m_grey)
+        return false;
+    if (m_probedPen == pen.rgba64() && m_probedDpr == dpr)
+        return m_blendsOverTranslucent;
+    m_probedPen = pen.rgba64();
+    m_probedDpr = dpr;
+    m_blendsOverTranslucent = false;
+    m_blendsOverOpaque = false;
+    // Glyphs as large as this are drawn as shapes, not from a cache of coverages.
+    if (m_rawFont.pixelSize() * dpr > 48)
+        return false;
+    // Every character of the line, side by side, over pixels of every kind:
+    // drawn by the painter and blended here, they must match.
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    double width = 0;
+    if (!layOut(lineCharacters, indexes, positions, width))
+        return false;
+    const QPointF origin(2, 2);
+    const QPointF runAt(3.3, 1 + m_rawFont.ascent());
+    const QSize size(int(std::ceil((width + 10) * dpr)),
+                     int(std::ceil((m_rawFont.ascent() + m_rawFont.descent() + 6) * dpr)));
+    const quint32 premultipliedPen = pen.rgba64().premultiplied().toArgb32();
+    const auto matches = [&](bool opaque) {
+        QImage under(size, QImage::Format_ARGB32_Premultiplied);
+        under.setDevicePixelRatio(dpr);
+        quint32 seed = 12345;
+        for (int y = 0; y < under.height(); ++y) {
+            auto *row = reinterpret_cast<quint32 *>(under.scanLine(y));
+            for (int x = 0; x < under.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const quint32 a = opaque ? 255 : (seed >> 24) % 255;
+                const auto channel = [&](int shift) { return ((seed >> shift) & 0xff) * a / 255; };
+                row[x] = (a << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+            }
+        }
+        QImage painted = under.copy();
+        {
+            QPainter painter(&painted);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setRenderHint(QPainter::TextAntialiasing, true);
+            painter.translate(origin);
+            painter.setPen(pen);
+            QGlyphRun run;
+            run.setRawFont(m_rawFont);
+            run.setGlyphIndexes(indexes);
+            run.setPositions(positions);
+            painter.drawGlyphRun(runAt, run);
+        }
+        QImage blended = under.copy();
+        bool wasOpaqueAllowed = m_blendsOverOpaque;
+        m_blendsOverOpaque = true;
+        for (qsizetype i = 0; i < indexes.size(); ++i) {
+            const Coverage *glyph = coverage(CoverageKey{indexes[i], positions[i].x(), runAt.x(),
+                                                         runAt.y(), origin.x(), origin.y(), dpr},
+                                             size);
+            if (!glyph) {
+                m_blendsOverOpaque = wasOpaqueAllowed;
+                return false;
+            }
+            blend(blended, blended.rect(), *glyph, premultipliedPen);
+        }
+        m_blendsOverOpaque = wasOpaqueAllowed;
+        return blended == painted;
+    };
+    m_blendsOverTranslucent = matches(false);
+    m_blendsOverOpaque = m_blendsOverTranslucent && matches(true);
+    return m_blendsOverTranslucent;
 }
