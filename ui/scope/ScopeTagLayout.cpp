@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 ScopeTagLayout::Texts ScopeTagLayout::tagTexts(const AircraftState &aircraft, bool followed,
                                                SpeedUnit speedUnit)
 {
-    const UnfollowedPlaneReadout readout = aircraft.unfollowedReadout(speedUnit);
     static const QString separator = QStringLiteral(" \u00B7 ");
     Texts texts;
     if (followed) {
@@ -23,10 +23,53 @@ ScopeTagLayout::Texts ScopeTagLayout::tagTexts(const AircraftState &aircraft, bo
             parts << aircraft.texts->typeCode;
         texts.line1 = parts.join(separator);
     } else {
-        texts.line1 = readout.typeBadge;
+        texts.line1 = aircraft.texts->typeCode; // the readout's type badge
     }
-    texts.line2 = readout.altitudeText + separator + readout.speedText;
+    writeLine2(texts.line2, aircraft, speedUnit);
     return texts;
+}
+
+void ScopeTagLayout::writeLine2(QString &line, const AircraftState &aircraft, SpeedUnit speedUnit)
+{
+    // "<altitude> ft \u00B7 <speed> <unit>": the altitude with comma groups,
+    // both rounded half away from zero, "--" for a number that cannot be.
+    std::array<char16_t, 96> text{};
+    std::size_t size = 0;
+    const auto append = [&](QStringView part) {
+        for (QChar c : part)
+            text[size++] = c.unicode();
+    };
+    const auto appendNumber = [&](std::optional<qint64> value, bool grouped) {
+        if (!value) {
+            append(u"--");
+            return;
+        }
+        // Magnitude in unsigned arithmetic so that the most negative value works too.
+        quint64 magnitude = *value < 0 ? quint64(0) - quint64(*value) : quint64(*value);
+        std::array<char16_t, 32> digits{}; // 20 digits, 6 commas, a sign
+        std::size_t pos = digits.size();
+        int count = 0;
+        do {
+            if (grouped && count > 0 && count % 3 == 0)
+                digits[--pos] = u',';
+            digits[--pos] = char16_t(u'0' + magnitude % 10);
+            magnitude /= 10;
+            ++count;
+        } while (magnitude != 0);
+        if (*value < 0)
+            digits[--pos] = u'-';
+        append(QStringView(digits.data() + pos, qsizetype(digits.size() - pos)));
+    };
+    static const std::array<QString, 2> labels{SpeedUnit(SpeedUnit::knots).rawValue(),
+                                               SpeedUnit(SpeedUnit::mph).rawValue()};
+    appendNumber(NumberText::roundedHalfAwayFromZero(aircraft.renderAltFt), true);
+    append(u" ft \u00B7 ");
+    appendNumber(NumberText::roundedHalfAwayFromZero(speedUnit.convert(aircraft.renderSpeedKts)),
+                 false);
+    append(u" ");
+    append(labels[speedUnit == SpeedUnit::mph ? 1 : 0]);
+    line.resize(qsizetype(size));
+    std::copy_n(text.data(), size, reinterpret_cast<char16_t *>(line.data()));
 }
 
 double ScopeTagLayout::tagWidth(const Texts &texts)

@@ -30,6 +30,8 @@ public:
     // Line 1 is "flight (or callsign) · type" for the followed aircraft, the
     // type badge otherwise; line 2 is "altitude · speed".
     static Texts tagTexts(const AircraftState &aircraft, bool followed, SpeedUnit speedUnit);
+    // Line 2 written over `line`, reusing its memory when it holds it alone.
+    static void writeLine2(QString &line, const AircraftState &aircraft, SpeedUnit speedUnit);
 
     // 5.8 points per character of the longer line plus 12: an estimate, nothing measured.
     static double tagWidth(const Texts &texts);

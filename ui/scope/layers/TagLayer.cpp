@@ -5,6 +5,7 @@
 #include "ScopeDrawing.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -81,8 +82,7 @@ const ScopeTagLayout::Texts &TagLayer::textsFor(const AircraftState &a, bool fol
     const double speedShown = std::round(speedUnit.convert(a.renderSpeedKts));
     Texts &memo = m_texts[a.id()];
     memo.lastFrame = m_frame;
-    if (memo.texts.line2.isEmpty() || memo.altitudeShown != altitudeShown ||
-        memo.speedShown != speedShown || memo.speedUnit != speedUnit || memo.followed != followed ||
+    if (memo.texts.line2.isEmpty() || memo.speedUnit != speedUnit || memo.followed != followed ||
         memo.typeCode != a.texts->typeCode ||
         (followed &&
          (memo.flightNumber != a.texts->flightNumber || memo.callsign != a.texts->callsign))) {
@@ -90,11 +90,16 @@ const ScopeTagLayout::Texts &TagLayer::textsFor(const AircraftState &a, bool fol
         memo.typeCode = a.texts->typeCode;
         memo.flightNumber = a.texts->flightNumber;
         memo.callsign = a.texts->callsign;
-        memo.altitudeShown = altitudeShown;
-        memo.speedShown = speedShown;
         memo.speedUnit = speedUnit;
         memo.followed = followed;
+    } else if (memo.altitudeShown != altitudeShown || memo.speedShown != speedShown) {
+        // Only the numbers: line 2 written again in its own memory.
+        ScopeTagLayout::writeLine2(memo.texts.line2, a, speedUnit);
+    } else {
+        return memo.texts;
     }
+    memo.altitudeShown = altitudeShown;
+    memo.speedShown = speedShown;
     return memo.texts;
 }
 
@@ -194,7 +199,10 @@ void TagLayer::draw(QPainter &painter, const ScopeScene &scene, const QString &i
             m_line2.redrawChanged(tag.image, *boxImage, QPointF(tagMargin, tagMargin),
                                   RadarPalette::textSecond, scene.fonts.tagLine2, logicalDpi,
                                   line2At, look.line2, texts.line2)) {
-            tag.look.line2 = texts.line2;
+            // A copy of its own, so that the texts' line is written again
+            // in place next time.
+            tag.look.line2.resize(texts.line2.size());
+            std::copy(texts.line2.cbegin(), texts.line2.cend(), tag.look.line2.begin());
         } else {
             drawWhole(tag, *boxImage, scene, line2At,
                       Look{texts.line1, texts.line2, rect.width(), followed, dprMilli, logicalDpi});
