@@ -77,12 +77,12 @@ private Q_SLOTS:
         }
     }
 
-    void glyphsDroppedMidFrameAreDrawnFirst()
+    void glyphsDroppedMidFrameAreStillDrawn()
     {
         // A glyph cache far too small for the frame drops images while the
-        // frame's copies are put off: it has them drawn first, so the
-        // picture is still the one drawn copy by copy (and no copy reads a
-        // dropped image).
+        // frame's copies are put off: the list keeps its own shares of them
+        // first, so the picture is still the one drawn copy by copy (and no
+        // copy reads a dropped image, or one built in its place).
         constexpr qint64 tinyBudget = 64 * 1024;
         const auto drawGlyphs = [](QImage &target, ScopeBlitList *defer) {
             GlyphCache cache(tinyBudget);
@@ -93,8 +93,6 @@ private Q_SLOTS:
                            i % 5 ? AircraftSilhouette::narrowbody : AircraftSilhouette::helicopter,
                            at, i * 7.0, i * 0.3, 1.0, RadarPalette::fr24Gold,
                            RadarPalette::iconStroke, defer);
-                if (defer)
-                    QVERIFY(defer->size() < 400 + 80);
             }
             if (defer)
                 defer->end(); // while the cache's images are there
@@ -109,7 +107,7 @@ private Q_SLOTS:
         QThreadPool pool;
         pool.setMaxThreadCount(2);
         ScopeBlitList list;
-        list.begin(actual, 3, pool);
+        list.begin(actual, 3, &pool);
         drawGlyphs(actual, &list);
         QCOMPARE(actual, expected);
     }

@@ -156,7 +156,7 @@ const GlyphCache::Entry &GlyphCache::image(const Key &key, AircraftSilhouette si
     m_bytes += image.sizeInBytes();
     if (m_bytes > m_budget) {
         if (defer)
-            defer->flush(); // the copies put off may point at images about to be dropped
+            defer->hold(); // the copies put off may point at images about to be dropped
         evict();
     }
     return insert(key, std::move(image), side, painted.isEmpty() ? QPoint() : painted.topLeft());
@@ -175,6 +175,7 @@ const GlyphCache::Entry &GlyphCache::insert(const Key &key, QImage image, int si
     }
     entry->bytes = image.sizeInBytes();
     entry->image = std::move(image);
+    entry->stamp = quint64(entry->image.cacheKey());
     entry->side = side;
     entry->left = corner.x();
     entry->top = corner.y();
@@ -250,7 +251,7 @@ QRectF GlyphCache::blit(QPainter &painter, const Entry &entry, QPointF center,
     const double top = std::round((center.y() + offset.y()) * dpr - half);
     const QPointF at((left + entry.left) / dpr - offset.x(), (top + entry.top) / dpr - offset.y());
     if (defer && defer->isActive())
-        defer->addStable(at, &entry.image);
+        defer->addStable(at, &entry.image, entry.stamp);
     else
         painter.drawImage(at, entry.image);
     if (painted)

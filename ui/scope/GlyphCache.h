@@ -79,6 +79,7 @@ private:
         int left = 0;
         int top = 0;
         qint64 bytes = 0;
+        quint64 stamp = 0; // the image's cache key: names its pixels (ScopeCopy)
     };
     // The key of an image packed into two words: silhouette, rotor (1 for a
     // helicopter's blades and hub), angle bucket, scale in thousandths and

@@ -20,9 +20,6 @@ struct RadarScopeCanvas::Layers
     RimLayer rim{backdrop};
     OffScopeMarkerLayer offScopeMarker;
     HoverCardLayer hoverCard;
-
-    // Over the backdrop, bottom to top.
-    std::array<ScopeLayer *, 5> moving{&trail, &aircraft, &rim, &offScopeMarker, &hoverCard};
 };
 
 RadarScopeCanvas::RadarScopeCanvas() : m_layers(std::make_unique<Layers>()) {}
@@ -73,17 +70,12 @@ void RadarScopeCanvas::drawRadarCanvas(QPainter &painter, const RadarScene &stat
     // Over an opaque backdrop the aircraft layers are drawn unclipped and the
     // rim layer puts the outside back; otherwise the painter clips them.
     const bool trackRim = opaque && painter.transform().type() <= QTransform::TxTranslate;
-    // Bands need the image itself and no transform or clip of the painter's.
+    // Copies put off need the image itself and no transform or clip of the painter's.
     QImage *image = device && device->devType() == QInternal::Image && !painter.hasClipping() &&
                             painter.transform().isIdentity()
                         ? static_cast<QImage *>(painter.device())
                         : nullptr;
     const bool banded = m_bands > 1 && trackRim && image && state.visible.size() >= bandedFrom;
-    // Still layers without alpha onto 32-bit pixels: their bytes are the
-    // same in both, so putting them back is a plain copy of memory.
-    const bool retains = retained && trackRim && image &&
-                         (image->format() == QImage::Format_ARGB32_Premultiplied ||
-                          image->format() == QImage::Format_RGB32);
     ScopeScene scene{state,
                      state.projection(),
                      DevicePixels::ratio(painter),
@@ -92,51 +84,104 @@ void RadarScopeCanvas::drawRadarCanvas(QPainter &painter, const RadarScene &stat
                      stillFormat(opaque),
                      &m_stats,
                      trackRim ? &m_layers->rim : nullptr};
+    Layers &layers = *m_layers;
     if (trackRim)
-        m_layers->rim.begin(scene);
+        layers.rim.begin(scene);
 
-    if (retains) {
-        const QImage &picture = m_layers->backdrop.picture(scene);
-        const bool restorable =
-            picture.size() == image->size() && picture.format() == QImage::Format_RGB32;
-        const Retained &last = *retained;
-        if (restorable && lastValid && last.m_canvas == this && last.m_bits == image->constBits() &&
-            last.m_damage.pixels() == image->size() && last.m_format == image->format() &&
-            last.m_dpr == scene.dpr && last.m_pictureSerial == m_layers->backdrop.pictureSerial()) {
-            last.m_damage.restore(picture, *image);
-            m_stats.restoredPixels = last.m_damage.restoredPixels();
-        } else
-            m_layers->backdrop.render(painter, scene);
-        if (restorable) {
-            retained->m_damage.begin(image->size(), scene.dpr);
-            scene.damage = &retained->m_damage;
-        }
+    // Still layers without alpha onto 32-bit pixels: their bytes are the
+    // same in both, so putting them back is a plain copy of memory.
+    const QImage *picture = nullptr;
+    if (retained && trackRim && image &&
+        (image->format() == QImage::Format_ARGB32_Premultiplied ||
+         image->format() == QImage::Format_RGB32)) {
+        picture = &layers.backdrop.picture(scene);
+        if (picture->size() != image->size() || picture->format() != QImage::Format_RGB32)
+            picture = nullptr;
+    }
+    if (!picture) {
+        drawWhole(painter, scene, image, banded);
+        painter.restore();
+        return;
+    }
+
+    // The frame is recorded for the next one into the same image: what it
+    // drew other than copies of images, and its copies in order (the trail's
+    // image, the aircraft layer's, the rim layer's), worked out before any
+    // is drawn.
+    m_drawnOther.begin(image->size(), scene.dpr);
+    scene.drawnOther = &m_drawnOther;
+    m_copies.clear();
+    layers.trail.prepare(scene);
+    if (const std::optional<ScopeCopy> copy = layers.trail.imageCopy())
+        m_copies.push_back(*copy);
+    {
+        ScopeScene deferred = scene;
+        deferred.blits = &m_blits;
+        m_blits.begin(*image, banded ? m_bands : 1, banded ? m_bandPool : nullptr);
+        layers.aircraft.render(painter, deferred);
+        m_copies.insert(m_copies.end(), m_blits.copies().begin(), m_blits.copies().end());
+    }
+    layers.rim.prepare(scene);
+    m_copies.insert(m_copies.end(), layers.rim.copies().begin(), layers.rim.copies().end());
+
+    // Over the last frame in this image, only what differs is drawn again:
+    // the tiles of the copies that changed, and of what either frame drew
+    // otherwise (the overlays on top excepted, which this frame draws whole
+    // over what lies under them).
+    const Retained &last = *retained;
+    if (lastValid && last.m_canvas == this && last.m_bits == image->constBits() &&
+        last.m_drawnOther.pixels() == image->size() && last.m_format == image->format() &&
+        last.m_dpr == scene.dpr && last.m_pictureSerial == layers.backdrop.pictureSerial()) {
+        m_redraw.begin(image->size(), scene.dpr);
+        m_changes.mark(last.m_copies, m_copies, m_redraw);
+        m_redraw.unite(last.m_drawnOther);
+        m_redraw.unite(m_drawnOther);
+        m_redraw.restore(*picture, *image);
+        scene.redraw = &m_redraw;
+        m_stats.restoredPixels = m_redraw.markedPixels();
     } else {
-        m_layers->backdrop.render(painter, scene);
+        layers.backdrop.render(painter, scene);
     }
-    if (!trackRim)
-        painter.setClipPath(ScopeDrawing::discPath(state.centerPt, state.radiusPx),
-                            Qt::IntersectClip);
-    for (ScopeLayer *layer : m_layers->moving) {
-        if (banded && layer == &m_layers->aircraft) {
-            // The aircraft layer draws nothing but copies of its images.
-            ScopeScene deferred = scene;
-            deferred.blits = &m_blits;
-            m_blits.begin(*image, m_bands, *m_bandPool);
-            layer->render(painter, deferred);
-            m_blits.end();
-            continue;
-        }
-        layer->render(painter, scene);
-    }
+    layers.trail.render(painter, scene);
+    m_blits.flush(scene.redraw);
+    m_blits.end();
+    layers.rim.render(painter, scene);
+    layers.offScopeMarker.render(painter, scene);
+    layers.hoverCard.render(painter, scene);
     painter.restore();
-    if (scene.damage) {
-        Retained &kept = *retained;
-        kept.m_canvas = this;
-        kept.m_bits = image->constBits();
-        kept.m_format = image->format();
-        kept.m_dpr = scene.dpr;
-        kept.m_pictureSerial = m_layers->backdrop.pictureSerial();
-        kept.m_valid = true;
+
+    Retained &kept = *retained;
+    std::swap(kept.m_copies, m_copies);
+    std::swap(kept.m_drawnOther, m_drawnOther);
+    kept.m_canvas = this;
+    kept.m_bits = image->constBits();
+    kept.m_format = image->format();
+    kept.m_dpr = scene.dpr;
+    kept.m_pictureSerial = layers.backdrop.pictureSerial();
+    kept.m_valid = true;
+}
+
+void RadarScopeCanvas::drawWhole(QPainter &painter, ScopeScene &scene, QImage *image, bool banded)
+{
+    Layers &layers = *m_layers;
+    layers.backdrop.render(painter, scene);
+    if (!scene.rim)
+        painter.setClipPath(ScopeDrawing::discPath(scene.state.centerPt, scene.state.radiusPx),
+                            Qt::IntersectClip);
+    layers.trail.prepare(scene);
+    layers.trail.render(painter, scene);
+    if (banded) {
+        // The aircraft layer draws nothing but copies of its images.
+        ScopeScene deferred = scene;
+        deferred.blits = &m_blits;
+        m_blits.begin(*image, m_bands, m_bandPool);
+        layers.aircraft.render(painter, deferred);
+        m_blits.end();
+    } else {
+        layers.aircraft.render(painter, scene);
     }
+    layers.rim.prepare(scene);
+    layers.rim.render(painter, scene);
+    layers.offScopeMarker.render(painter, scene);
+    layers.hoverCard.render(painter, scene);
 }

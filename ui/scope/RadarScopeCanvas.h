@@ -3,6 +3,7 @@
 #include "GlyphCache.h"
 #include "RadarScene.h"
 #include "ScopeBlitList.h"
+#include "ScopeCopies.h"
 #include "ScopeDamage.h"
 #include "layers/AircraftLayer.h"
 #include "layers/ScopeBackdropLayer.h"
@@ -11,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QThreadPool;
@@ -46,7 +48,8 @@ public:
 
     private:
         friend class RadarScopeCanvas;
-        ScopeDamage m_damage;
+        std::vector<ScopeCopy> m_copies; // in the order drawn
+        ScopeDamage m_drawnOther;        // what was drawn otherwise
         const RadarScopeCanvas *m_canvas = nullptr;
         const uchar *m_bits = nullptr;
         QImage::Format m_format = QImage::Format_Invalid;
@@ -91,10 +94,19 @@ public:
 private:
     struct Layers;
 
+    // Draws every layer of the frame, bottom to top, over the whole image.
+    void drawWhole(QPainter &painter, ScopeScene &scene, QImage *image, bool banded);
+
     FrameStats m_stats;
     QThreadPool *m_bandPool = nullptr;
     int m_bands = 1;
     ScopeBlitList m_blits;
+    // Reused from frame to frame: the frame's record being made, and what
+    // it draws again over the last one.
+    std::vector<ScopeCopy> m_copies;
+    ScopeDamage m_drawnOther;
+    ScopeDamage m_redraw;
+    ScopeCopyChanges m_changes;
     std::unique_ptr<ScopeFonts> m_fonts;
     std::unique_ptr<Layers> m_layers;
 };

@@ -1,5 +1,7 @@
 #include "ScopeBlitList.h"
 
+#include "ScopeDamage.h"
+
 #include <QFuture>
 #include <QPainter>
 #include <QThreadPool>
@@ -7,12 +9,15 @@
 #include <algorithm>
 #include <cmath>
 
-void ScopeBlitList::begin(QImage &target, int bands, QThreadPool &pool)
+void ScopeBlitList::begin(QImage &target, int bands, QThreadPool *pool)
 {
     m_target = &target;
-    m_pool = &pool;
-    m_bands = std::clamp(bands, 1, std::max(1, target.height()));
+    m_pool = pool;
+    m_bands = pool ? std::clamp(bands, 1, std::max(1, target.height())) : 1;
     m_dpr = target.devicePixelRatio();
+    m_blits.clear();
+    m_copies.clear();
+    m_held.clear();
 }
 
 void ScopeBlitList::end()
@@ -22,19 +27,34 @@ void ScopeBlitList::end()
     m_pool = nullptr;
 }
 
-void ScopeBlitList::add(QPointF at, const QImage &image)
+void ScopeBlitList::add(QPointF at, const QImage &image, quint64 stamp)
 {
     m_held.push_back(image);
-    addStable(at, &m_held.back());
+    addStable(at, &m_held.back(), stamp);
+    m_blits.back().held = true;
 }
 
-void ScopeBlitList::addStable(QPointF at, const QImage *image)
+void ScopeBlitList::addStable(QPointF at, const QImage *image, quint64 stamp)
 {
-    const int top = int(std::lround(at.y() * m_dpr));
-    m_blits.push_back(Blit{at, image, top, top + image->height()});
+    m_blits.push_back(Blit{at, image, false});
+    m_copies.push_back(
+        ScopeCopy{QRect(int(std::lround(at.x() * m_dpr)), int(std::lround(at.y() * m_dpr)),
+                        image->width(), image->height()),
+                  stamp});
 }
 
-void ScopeBlitList::drawBand(uchar *bits, int top, int bottom) const
+void ScopeBlitList::hold()
+{
+    for (Blit &blit : m_blits) {
+        if (!blit.held) {
+            m_held.push_back(*blit.image);
+            blit.image = &m_held.back();
+            blit.held = true;
+        }
+    }
+}
+
+void ScopeBlitList::drawBand(uchar *bits, int top, int bottom, const ScopeDamage *only) const
 {
     if (top >= bottom)
         return;
@@ -46,13 +66,49 @@ void ScopeBlitList::drawBand(uchar *bits, int top, int bottom) const
     band.setDevicePixelRatio(m_dpr);
     QPainter painter(&band);
     painter.translate(0, -top / m_dpr);
-    for (const Blit &blit : m_blits) {
-        if (blit.bottom > top && blit.top < bottom)
-            painter.drawImage(blit.at, *blit.image);
+    const QRect rows(0, top, target.width(), bottom - top);
+    for (size_t i = 0; i < m_blits.size(); ++i) {
+        const QRect &rect = m_copies[i].rect;
+        if (rect.bottom() < top || rect.top() >= bottom)
+            continue;
+        drawWithin(painter, m_blits[i].at, *m_blits[i].image, rect, rows, only, m_dpr);
     }
 }
 
-void ScopeBlitList::flush()
+QImage ScopeBlitList::view(const QImage &image, const QRect &part)
+{
+    // Only read: the image is drawn from, never into, so its memory is
+    // shared as it is (an image over constant memory would be copied when
+    // given its ratio).
+    uchar *first = const_cast<uchar *>(image.constScanLine(part.top())) +
+                   qsizetype(part.left()) * (image.depth() / 8);
+    QImage piece(first, part.width(), part.height(), image.bytesPerLine(), image.format());
+    piece.setDevicePixelRatio(image.devicePixelRatio());
+    return piece;
+}
+
+void ScopeBlitList::drawWithin(QPainter &painter, QPointF at, const QImage &image,
+                               const QRect &rect, const QRect &within, const ScopeDamage *only,
+                               double dpr)
+{
+    if (!only) {
+        painter.drawImage(at, image);
+        return;
+    }
+    // The parts of the image over the tiles, each drawn as an image of its
+    // own over the same memory, so that every part is copied as the whole
+    // image would be.
+    only->forEachRun(rect.intersected(within), [&](const QRect &part) {
+        if (part == rect) {
+            painter.drawImage(at, image);
+            return;
+        }
+        painter.drawImage(QPointF(part.left() / dpr, part.top() / dpr),
+                          view(image, part.translated(-rect.topLeft())));
+    });
+}
+
+void ScopeBlitList::flush(const ScopeDamage *only)
 {
     if (!m_target || m_blits.empty())
         return;
@@ -63,12 +119,13 @@ void ScopeBlitList::flush()
     for (int i = 1; i < m_bands; ++i) {
         const int top = rows * i / m_bands;
         const int bottom = rows * (i + 1) / m_bands;
-        others.push_back(
-            QtConcurrent::run(m_pool, [this, bits, top, bottom] { drawBand(bits, top, bottom); }));
+        others.push_back(QtConcurrent::run(
+            m_pool, [this, bits, top, bottom, only] { drawBand(bits, top, bottom, only); }));
     }
-    drawBand(bits, 0, rows / m_bands);
+    drawBand(bits, 0, rows / m_bands, only);
     for (QFuture<void> &band : others)
         band.waitForFinished();
     m_blits.clear();
+    m_copies.clear();
     m_held.clear();
 }

@@ -1,6 +1,5 @@
 #include "ScopeDamage.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -14,9 +13,6 @@ void ScopeDamage::begin(QSize pixels, double dpr)
     m_marked = 0;
     m_firstRow = m_rows;
     m_lastRow = -1;
-    m_rects.clear();
-    m_rectsOverflowed = false;
-    m_rectPixels = 0;
 }
 
 void ScopeDamage::add(const QRectF &rect)
@@ -29,8 +25,7 @@ void ScopeDamage::add(const QRectF &rect)
     const double bottom = rect.bottom() * m_dpr;
     if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) ||
         !std::isfinite(bottom)) {
-        // Whatever was drawn there, the whole image is put back.
-        mark(0, 0, m_pixels.width() - 1, m_pixels.height() - 1);
+        addAll(); // whatever was drawn there, the whole image counts
         return;
     }
     // Clamped first: far outside the image nothing is drawn, and the values
@@ -47,6 +42,28 @@ void ScopeDamage::addDevice(const QRect &rect)
         mark(rect.left(), rect.top(), rect.right(), rect.bottom());
 }
 
+void ScopeDamage::addAll()
+{
+    mark(0, 0, m_pixels.width() - 1, m_pixels.height() - 1);
+}
+
+void ScopeDamage::unite(const ScopeDamage &other)
+{
+    if (other.m_tiles.size() != m_tiles.size() || other.m_marked == 0)
+        return;
+    const size_t from = size_t(other.m_firstRow) * size_t(m_columns);
+    const size_t to = size_t(other.m_lastRow + 1) * size_t(m_columns);
+    int marked = 0;
+    for (size_t i = from; i < to; ++i) {
+        const quint8 mark = m_tiles[i] | other.m_tiles[i];
+        marked += mark - m_tiles[i];
+        m_tiles[i] = mark;
+    }
+    m_marked += marked;
+    m_firstRow = std::min(m_firstRow, other.m_firstRow);
+    m_lastRow = std::max(m_lastRow, other.m_lastRow);
+}
+
 void ScopeDamage::mark(int left, int top, int right, int bottom)
 {
     left = std::max(left, 0);
@@ -55,12 +72,6 @@ void ScopeDamage::mark(int left, int top, int right, int bottom)
     bottom = std::min(bottom, m_pixels.height() - 1);
     if (left > right || top > bottom)
         return;
-    if (m_rects.size() < maxRects) {
-        m_rects.emplace_back(QPoint(left, top), QPoint(right, bottom));
-        m_rectPixels += qint64(right - left + 1) * (bottom - top + 1);
-    } else {
-        m_rectsOverflowed = true;
-    }
     const int firstRow = top / tile;
     const int lastRow = bottom / tile;
     const int firstColumn = left / tile;
@@ -76,62 +87,27 @@ void ScopeDamage::mark(int left, int top, int right, int bottom)
     }
 }
 
-bool ScopeDamage::byRects() const
+qint64 ScopeDamage::markedPixels() const
 {
-    // Copying the rectangles costs what they cover, overlaps twice; the tiles
-    // what they cover, a tile's edge around each rectangle included.
-    return !m_rectsOverflowed && m_rectPixels <= qint64(m_marked) * tile * tile;
-}
-
-qint64 ScopeDamage::restoredPixels() const
-{
-    return byRects() ? m_rectPixels : qint64(m_marked) * tile * tile;
+    qint64 pixels = 0;
+    forEachRun(QRect(QPoint(0, 0), m_pixels),
+               [&](const QRect &run) { pixels += qint64(run.width()) * run.height(); });
+    return pixels;
 }
 
 void ScopeDamage::restore(const QImage &from, QImage &onto) const
 {
-    if (m_lastRow < m_firstRow || from.size() != m_pixels || onto.size() != m_pixels ||
-        from.depth() != 32 || onto.depth() != 32)
+    if (m_marked == 0 || from.size() != m_pixels || onto.size() != m_pixels || from.depth() != 32 ||
+        onto.depth() != 32)
         return;
     const qsizetype fromStride = from.bytesPerLine();
     const qsizetype ontoStride = onto.bytesPerLine();
     const uchar *source = from.constBits();
     uchar *target = onto.bits();
-    if (byRects()) {
-        for (const QRect &rect : m_rects) {
-            const size_t bytes = size_t(rect.width()) * 4;
-            const qsizetype x = qsizetype(rect.left()) * 4;
-            for (int y = rect.top(); y <= rect.bottom(); ++y)
-                std::memcpy(target + y * ontoStride + x, source + y * fromStride + x, bytes);
-        }
-        return;
-    }
-    const int width = m_pixels.width();
-    const int height = m_pixels.height();
-    // A gap of up to four tiles between marked runs is copied with them: one
-    // longer copy costs less than two short ones.
-    constexpr int bridged = 4;
-    for (int row = m_firstRow; row <= m_lastRow; ++row) {
-        const quint8 *marks = m_tiles.data() + size_t(row) * size_t(m_columns);
-        const int top = row * tile;
-        const int bottom = std::min(top + tile, height);
-        int column = 0;
-        while (column < m_columns) {
-            if (!marks[column]) {
-                ++column;
-                continue;
-            }
-            int end = column + 1; // one past the run's last marked tile
-            for (int next = end; next < m_columns && next <= end + bridged; ++next) {
-                if (marks[next])
-                    end = next + 1;
-            }
-            const int left = column * tile;
-            const size_t bytes = size_t(std::min(end * tile, width) - left) * 4;
-            for (int y = top; y < bottom; ++y)
-                std::memcpy(target + y * ontoStride + left * 4, source + y * fromStride + left * 4,
-                            bytes);
-            column = end;
-        }
-    }
+    forEachRun(QRect(QPoint(0, 0), m_pixels), [&](const QRect &run) {
+        const size_t bytes = size_t(run.width()) * 4;
+        const qsizetype x = qsizetype(run.left()) * 4;
+        for (int y = run.top(); y <= run.bottom(); ++y)
+            std::memcpy(target + y * ontoStride + x, source + y * fromStride + x, bytes);
+    });
 }

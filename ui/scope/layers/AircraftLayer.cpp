@@ -70,8 +70,8 @@ void AircraftLayer::drawRing(QPainter &painter, const ScopeScene &scene, QPointF
         rp.drawEllipse(QPointF(side / (2 * dpr), side / (2 * dpr)), radius, radius);
     }
     const QPointF at = DevicePixels::centredCorner(offset, p, ring.width() / 2.0, dpr);
-    scene.blit(painter, at, ring);
-    scene.noteDrawn(QRectF(at, ring.deviceIndependentSize()));
+    scene.blit(painter, at, ring, quint64(ring.cacheKey()));
+    scene.noteCopied(QRectF(at, ring.deviceIndependentSize()));
 }
 
 namespace {
@@ -183,13 +183,11 @@ void AircraftLayer::render(QPainter &painter, const ScopeScene &scene)
                                                                   : RadarPalette::fr24Gold;
         }
         ++scene.stats->glyphs;
-        // The rim layer puts the disc's outside back under the glyph's whole
-        // square; the next frame into the image, under what its images cover.
-        QRectF painted;
-        const QRectF square = m_glyphs.draw(painter, placement, a.silhouette, p, a.renderTrackDeg,
-                                            a.rotorPhase, scale, fill, RadarPalette::iconStroke,
-                                            scene.blits, scene.damage ? &painted : nullptr);
-        scene.noteDrawn(square, painted);
+        // The rim layer puts the disc's outside back under the glyph's whole square.
+        const QRectF square =
+            m_glyphs.draw(painter, placement, a.silhouette, p, a.renderTrackDeg, a.rotorPhase,
+                          scale, fill, RadarPalette::iconStroke, scene.blits);
+        scene.noteCopied(square);
 
         if (followed)
             m_tags.drawFollowed(painter, scene);

@@ -2,7 +2,7 @@
 
 #include "RadarProjection.h"
 #include "ScopeBackdropLayer.h"
-#include "ScopeDamage.h"
+#include "ScopeBlitList.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -25,8 +25,9 @@ void RimLayer::noteDrawn(const QRectF &rect)
     m_rects.push_back(rect);
 }
 
-void RimLayer::render(QPainter &painter, const ScopeScene &scene)
+void RimLayer::prepare(const ScopeScene &scene)
 {
+    m_runs.clear();
     if (scene.rim != this || m_rects.empty())
         return;
     const QImage &outside = m_backdrop.outsideDisc(scene);
@@ -63,19 +64,7 @@ void RimLayer::render(QPainter &painter, const ScopeScene &scene)
                ScopeGeometry::farthestCornerSquared(r.left(), r.top(), r.right() + 1,
                                                     r.bottom() + 1, c) <= inside * inside;
     };
-
-    // Over the unclipped picture the outside image (transparent inside the
-    // disc, its antialiased edge partly so) leaves what a clip would have
-    // left. One blit per run of marked tiles in a row.
-    const auto restore = [&](const QRect &device) {
-        const QRect d = device.intersected(outside.rect());
-        if (d.isEmpty())
-            return;
-        if (scene.damage)
-            scene.damage->addDevice(d);
-        painter.drawImage(QRectF(d.x() / dpr, d.y() / dpr, d.width() / dpr, d.height() / dpr),
-                          outside, QRectF(d));
-    };
+    // One run of marked tiles in a row at a time.
     for (int row = firstRow; row <= lastRow; ++row) {
         int runStart = -1;
         for (int column = 0; column <= columns; ++column) {
@@ -85,9 +74,29 @@ void RimLayer::render(QPainter &painter, const ScopeScene &scene)
             if (marked && runStart < 0)
                 runStart = column;
             if (!marked && runStart >= 0) {
-                restore(QRect(runStart * tile, row * tile, (column - runStart) * tile, tile));
+                const QRect run =
+                    QRect(runStart * tile, row * tile, (column - runStart) * tile, tile)
+                        .intersected(outside.rect());
+                if (!run.isEmpty())
+                    m_runs.push_back(ScopeCopy{run, quint64(outside.cacheKey())});
                 runStart = -1;
             }
         }
+    }
+}
+
+void RimLayer::render(QPainter &painter, const ScopeScene &scene)
+{
+    if (scene.rim != this || m_runs.empty())
+        return;
+    // Over the unclipped picture the outside image (transparent inside the
+    // disc, its antialiased edge partly so) leaves what a clip would have
+    // left.
+    const QImage &outside = m_backdrop.outsideDisc(scene);
+    const double dpr = outside.devicePixelRatio();
+    for (const ScopeCopy &run : m_runs) {
+        ScopeBlitList::drawWithin(painter, QPointF(run.rect.left() / dpr, run.rect.top() / dpr),
+                                  ScopeBlitList::view(outside, run.rect), run.rect, run.rect,
+                                  scene.redraw, dpr);
     }
 }

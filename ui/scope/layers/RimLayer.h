@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScopeCopies.h"
 #include "ScopeScene.h"
 
 #include <QPointF>
@@ -23,6 +24,13 @@ public:
     void begin(const ScopeScene &scene);
     void noteDrawn(const QRectF &rect);
 
+    // Works out where the outside goes back, once every aircraft layer
+    // noted what it drew; render() then puts it back.
+    void prepare(const ScopeScene &scene);
+    // Where prepare() found the outside goes back, as copies of the outside
+    // image in the order render() makes them.
+    const std::vector<ScopeCopy> &copies() const { return m_runs; }
+
     void render(QPainter &painter, const ScopeScene &scene) override;
 
 private:
@@ -31,4 +39,5 @@ private:
     double m_inside = 0; // anything within this distance of the centre is inside the disc
     std::vector<QRectF> m_rects;
     std::vector<quint8> m_tiles;
+    std::vector<ScopeCopy> m_runs; // device pixels
 };

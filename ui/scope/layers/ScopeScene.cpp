@@ -30,27 +30,28 @@ ScopeFonts::ScopeFonts(const QPaintDevice *device) : logicalDpi(device ? device-
 
 void ScopeScene::noteDrawn(const QRectF &rect) const
 {
-    noteDrawn(rect, rect);
+    if (rim)
+        rim->noteDrawn(rect);
+    if (drawnOther)
+        drawnOther->add(rect);
 }
 
-void ScopeScene::noteDrawn(const QRectF &rect, const QRectF &painted) const
+void ScopeScene::noteCopied(const QRectF &rect) const
 {
     if (rim)
         rim->noteDrawn(rect);
-    if (damage)
-        damage->add(painted);
 }
 
 void ScopeScene::noteOverlay(const QRectF &rect) const
 {
-    if (damage)
-        damage->add(rect);
+    if (drawnOther)
+        drawnOther->add(rect);
 }
 
-void ScopeScene::blit(QPainter &painter, QPointF at, const QImage &image) const
+void ScopeScene::blit(QPainter &painter, QPointF at, const QImage &image, quint64 stamp) const
 {
     if (blits && blits->isActive())
-        blits->add(at, image);
+        blits->add(at, image, stamp);
     else
         painter.drawImage(at, image);
 }

@@ -79,19 +79,26 @@ struct ScopeScene
     // Set when the aircraft layer's copies of prerendered images are put
     // off, to be drawn in bands on several threads (RadarScopeCanvas).
     ScopeBlitList *blits = nullptr;
-    // Set when the frame is drawn over the still picture of the previous one
+    // Set when the frame keeps a record for the next frame into its image
     // (RadarScopeCanvas::Retained): every layer over the backdrop notes here
-    // all it drew, for the next frame into that image to put back.
-    ScopeDamage *damage = nullptr;
+    // what it drew other than copies of images (ScopeBlitList records those).
+    ScopeDamage *drawnOther = nullptr;
+    // Set when the frame is drawn over the last frame in the same image:
+    // only these tiles are drawn again, the still picture put back over them
+    // first. Copies of images are drawn within them; anything else drawn
+    // lies within them.
+    const ScopeDamage *redraw = nullptr;
 
-    // What an aircraft layer drew (for the rim layer and the damage).
+    // What an aircraft layer drew other than a copy of an image (for the rim
+    // layer and the record).
     void noteDrawn(const QRectF &rect) const;
-    // The same, with the part of `rect` actually painted (for the damage).
-    void noteDrawn(const QRectF &rect, const QRectF &painted) const;
-    // What a layer over the rim layer drew (for the damage alone).
+    // What a copy of an image by an aircraft layer covered (for the rim layer).
+    void noteCopied(const QRectF &rect) const;
+    // What a layer over the rim layer drew (for the record alone).
     void noteOverlay(const QRectF &rect) const;
-    // Draws `image` at `at`, or puts it off when copies are put off.
-    void blit(QPainter &painter, QPointF at, const QImage &image) const;
+    // Draws `image` at `at`, or puts it off when copies are put off; `stamp`
+    // names its pixels (ScopeCopy).
+    void blit(QPainter &painter, QPointF at, const QImage &image, quint64 stamp) const;
 };
 
 // One layer of the scope: drawn in a fixed place in the order of layers, from

@@ -207,14 +207,15 @@ void TagLayer::draw(QPainter &painter, const ScopeScene &scene, const QString &i
             drawWhole(tag, *boxImage, scene, line2At,
                       Look{texts.line1, texts.line2, rect.width(), followed, dprMilli, logicalDpi});
         }
+        tag.stamp = ++m_lastStamp;
     }
     tag.lastFrame = m_frame;
 
     // On whole device pixels, so the image is copied as it is.
     const QPointF at = DevicePixels::snappedCorner(
         painter, QPointF(rect.x() - tagMargin, rect.y() - tagMargin), dpr);
-    scene.blit(painter, at, tag.image);
-    scene.noteDrawn(QRectF(at, tag.image.deviceIndependentSize()));
+    scene.blit(painter, at, tag.image, tag.stamp);
+    scene.noteCopied(QRectF(at, tag.image.deviceIndependentSize()));
 }
 
 void TagLayer::end()

@@ -85,6 +85,7 @@ private:
     {
         Look look;
         QImage image;
+        quint64 stamp = 0; // renewed whenever the image's pixels change (ScopeCopy)
         quint64 lastFrame = 0;
     };
     // The texts last built for one aircraft, with what they were built from.
@@ -121,6 +122,8 @@ private:
     QHash<QString, TagImage> m_tagImages; // by aircraft
     QHash<QString, Texts> m_texts;
     quint64 m_frame = 0;
+    // Stamps of tag images, apart from any image's cache key (whose top bit is clear).
+    quint64 m_lastStamp = quint64(1) << 63;
     TagLineGlyphs m_line2;
 
     ScopeTagLayout m_layout{QPointF(), 0}; // reused from frame to frame

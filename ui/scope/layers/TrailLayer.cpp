@@ -2,6 +2,7 @@
 
 #include "GeoMath.h"
 #include "RadarPalette.h"
+#include "ScopeBlitList.h"
 #include "ScopeDrawing.h"
 
 #include <QPainter>
@@ -84,8 +85,9 @@ void TrailLayer::rebuild(const ScopeScene &scene, const Trail &source)
     }
 }
 
-void TrailLayer::render(QPainter &painter, const ScopeScene &scene)
+void TrailLayer::prepare(const ScopeScene &scene)
 {
+    m_shown = Shown{};
     const RadarScene &state = scene.state;
     if (!state.followedAircraftID || !state.followedAircraft ||
         state.followedAircraft->id() != *state.followedAircraftID)
@@ -94,6 +96,7 @@ void TrailLayer::render(QPainter &painter, const ScopeScene &scene)
     const Trail &source = state.followedDetails && !state.followedDetails->trail.isEmpty()
                               ? state.followedDetails->trail
                               : a.liveTrail;
+    m_shown.any = true;
 
     // Every segment between two points of the list, from the image.
     QPointF previous;
@@ -102,10 +105,9 @@ void TrailLayer::render(QPainter &painter, const ScopeScene &scene)
         if (!m_valid || !(m_projection == scene.projection) || m_dpr != scene.dpr ||
             m_canvasSize != state.canvasSize || m_points != source)
             rebuild(scene, source);
-        if (!m_image.isNull()) {
-            painter.drawImage(m_origin, m_image);
-            scene.noteDrawn(QRectF(m_origin, m_image.deviceIndependentSize()));
-        }
+        m_shown.image = !m_image.isNull();
+        if (m_shown.image)
+            scene.noteCopied(QRectF(m_origin, m_image.deviceIndependentSize()));
         scene.stats->trailSegments += int(source.size()) - 1;
         previous = m_lastPoint;
     }
@@ -114,18 +116,43 @@ void TrailLayer::render(QPainter &painter, const ScopeScene &scene)
     const QPointF q = scene.projection.project(a.renderLat, a.renderLon);
     if (havePrevious) {
         if (finite(previous) && finite(q)) {
-            painter.setPen(trailPen(a.renderAltFt));
-            painter.drawLine(previous, q);
+            m_shown.newest = true;
+            m_shown.from = previous;
+            m_shown.altitudeFt = a.renderAltFt;
             scene.noteDrawn(strokeBounds(previous, q, trailWidth));
         }
         ++scene.stats->trailSegments;
     }
 
     const double t = a.renderTrackDeg * GeoMath::radiansPerDegree;
+    m_shown.at = q;
+    m_shown.tip = QPointF(q.x() + 36 * std::sin(t), q.y() - 36 * std::cos(t));
+    scene.noteDrawn(strokeBounds(q, m_shown.tip, 1.1));
+}
+
+std::optional<ScopeCopy> TrailLayer::imageCopy() const
+{
+    if (!m_shown.image)
+        return std::nullopt;
+    return ScopeCopy{QRect(int(std::lround(m_origin.x() * m_dpr)),
+                           int(std::lround(m_origin.y() * m_dpr)), m_image.width(),
+                           m_image.height()),
+                     quint64(m_image.cacheKey())};
+}
+
+void TrailLayer::render(QPainter &painter, const ScopeScene &scene)
+{
+    if (!m_shown.any)
+        return;
+    if (const std::optional<ScopeCopy> copy = imageCopy())
+        ScopeBlitList::drawWithin(painter, m_origin, m_image, copy->rect, copy->rect, scene.redraw,
+                                  m_dpr);
+    if (m_shown.newest) {
+        painter.setPen(trailPen(m_shown.altitudeFt));
+        painter.drawLine(m_shown.from, m_shown.at);
+    }
     QPen vector = strokePen(RadarPalette::withOpacity(RadarPalette::fr24Selected, 0.55), 1.1);
     vector.setDashPattern({3 / 1.1, 3 / 1.1}); // Qt counts dashes in pen widths
     painter.setPen(vector);
-    const QPointF tip(q.x() + 36 * std::sin(t), q.y() - 36 * std::cos(t));
-    painter.drawLine(q, tip);
-    scene.noteDrawn(strokeBounds(q, tip, 1.1));
+    painter.drawLine(m_shown.at, m_shown.tip);
 }

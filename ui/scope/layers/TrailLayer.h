@@ -1,12 +1,14 @@
 #pragma once
 
 #include "RadarProjection.h"
+#include "ScopeCopies.h"
 #include "ScopeScene.h"
 #include "TrailPoint.h"
 
 #include <QImage>
 #include <QPointF>
 #include <QSizeF>
+#include <optional>
 #include <vector>
 
 // The followed aircraft's trail, coloured per segment by the later point's
@@ -18,6 +20,12 @@
 class TrailLayer final : public ScopeLayer
 {
 public:
+    // Works out what the frame shows and notes where it goes; render() then
+    // draws it. Called once per frame, before render().
+    void prepare(const ScopeScene &scene);
+    // The copy of the trail's image the frame makes, if any.
+    std::optional<ScopeCopy> imageCopy() const;
+
     void render(QPainter &painter, const ScopeScene &scene) override;
 
 private:
@@ -34,4 +42,17 @@ private:
     QPointF m_lastPoint; // the last point of the list, projected
 
     std::vector<QPointF> m_projected; // reused from frame to frame
+
+    // What the frame shows, from prepare().
+    struct Shown
+    {
+        bool any = false;
+        bool image = false;  // the trail up to its last point
+        bool newest = false; // the segment from the last point to the aircraft
+        QPointF from;
+        double altitudeFt = 0;
+        QPointF at;  // the aircraft
+        QPointF tip; // of the heading vector
+    };
+    Shown m_shown;
 };
