@@ -26,7 +26,10 @@ NearbyAirport airport(const QString &code, double eastMiles, double northMiles)
 // the disc and comes back; the hover card on an aircraft, an airport or
 // nothing; aircraft joining and leaving; the radius and the map changing now
 // and then (the backdrop is drawn again).
-RadarScene sequenceScene(int frame, int crowd = 0, bool sparse = false)
+// With `still`, three aircraft in four and the crowd stay where they are,
+// their tags unchanged, while the others sweep across them (changing their
+// places in the list, which is sorted by distance).
+RadarScene sequenceScene(int frame, int crowd = 0, bool sparse = false, bool still = false)
 {
     RadarScene scene = baseScene(frame >= 14 && frame < 20 ? 30 : 20);
     scene.showCompactTags = true;
@@ -38,14 +41,20 @@ RadarScene sequenceScene(int frame, int crowd = 0, bool sparse = false)
                             airport(QStringLiteral("BBB"), 8, -9)};
     const int count = (sparse ? 6 : 36) + (frame % 5) * 3; // aircraft come and go
     for (int i = 0; i < count; ++i) {
-        const double angle = i * 0.7 + frame * 0.09;
-        const double range = 2 + (i % 9) * 2.4; // up to past the 20-mile rim
+        const bool moving = !still || i % 4 == 0;
+        const double angle = i * 0.7 + (moving ? frame * (still ? 0.21 : 0.09) : 0);
+        const double range = 2 + (i % 9) * 2.4 + (still && moving ? frame * 0.37 : 0);
         PositionedAircraft entry =
             aircraft(QString::number(i), range * std::cos(angle), range * std::sin(angle),
-                     i * 13.0 + frame * 3.5,
+                     i * 13.0 + (moving ? frame * 3.5 : 0),
                      i % 6 ? AircraftSilhouette::narrowbody : AircraftSilhouette::helicopter);
-        entry.aircraft.renderAltFt = 1000 + 250 * i + 7 * frame;
-        entry.aircraft.rotorPhase = frame * 0.3;
+        // Still, one in four climbs: its tag changes in place.
+        const bool climbing = still && i % 4 == 1;
+        entry.aircraft.renderAltFt = 1000 + 250 * i +
+                                     (!still               ? 7 * frame
+                                      : moving || climbing ? 700 * frame
+                                                           : 0);
+        entry.aircraft.rotorPhase = moving ? frame * 0.3 : 0;
         entry.watched = i % 11 == 3;
         if (i % 13 == 5)
             entry.aircraft.editTexts().emergency = QStringLiteral("general");
@@ -53,11 +62,11 @@ RadarScene sequenceScene(int frame, int crowd = 0, bool sparse = false)
     }
     // A crowd packed around the centre: its glyphs overlap over and over.
     for (int i = 0; i < crowd; ++i) {
-        const double angle = i * 2.4 + frame * 0.05;
+        const double angle = i * 2.4 + (still ? 0 : frame * 0.05);
         const double range = 0.3 + 6.0 * (i % 97) / 97.0;
         scene.visible.append(aircraft(QStringLiteral("C") + QString::number(i),
                                       range * std::cos(angle), range * std::sin(angle),
-                                      i * 7.0 + frame));
+                                      i * 7.0 + (still ? 0 : frame)));
     }
     std::sort(scene.visible.begin(), scene.visible.end(), [](const auto &a, const auto &b) {
         return a.distanceFromCenterMiles < b.distanceFromCenterMiles;
@@ -65,7 +74,9 @@ RadarScene sequenceScene(int frame, int crowd = 0, bool sparse = false)
 
     // The followed aircraft heads out of the disc and back, its trail behind it.
     const double out = frame < 10 ? 10 + frame * 2.0 : std::max(4.0, 30 - (frame - 10) * 3.0);
-    PositionedAircraft followed = aircraft(QStringLiteral("F"), out, out / 3, 70);
+    // (Still, its heading vector sweeps round over the still traffic.)
+    PositionedAircraft followed =
+        aircraft(QStringLiteral("F"), out, out / 3, still ? 70 + frame * 40.0 : 70);
     FollowedFlightDetails details;
     for (int i = 0; i < 12; ++i)
         details.trail.append(TrailPoint{(out / 3 - 12 + i) / milesPerDegree,
@@ -115,20 +126,32 @@ private Q_SLOTS:
         QTest::addColumn<int>("images");
         QTest::addColumn<int>("crowd");
         QTest::addColumn<bool>("sparse");
+        QTest::addColumn<bool>("still");
         const int premultiplied = int(QImage::Format_ARGB32_Premultiplied);
-        QTest::newRow("ratio 1, one image") << 1.0 << premultiplied << 1 << 0 << false;
-        QTest::newRow("ratio 1, two images") << 1.0 << premultiplied << 2 << 0 << false;
+        QTest::newRow("ratio 1, one image") << 1.0 << premultiplied << 1 << 0 << false << false;
+        QTest::newRow("ratio 1, two images") << 1.0 << premultiplied << 2 << 0 << false << false;
         QTest::newRow("ratio 1, opaque pixels")
-            << 1.0 << int(QImage::Format_RGB32) << 2 << 0 << false;
-        QTest::newRow("ratio 1.5") << 1.5 << premultiplied << 2 << 0 << false;
+            << 1.0 << int(QImage::Format_RGB32) << 2 << 0 << false << false;
+        QTest::newRow("ratio 1.5") << 1.5 << premultiplied << 2 << 0 << false << false;
         QTest::newRow("ratio 2, opaque pixels")
-            << 2.0 << int(QImage::Format_RGB32) << 2 << 0 << false;
+            << 2.0 << int(QImage::Format_RGB32) << 2 << 0 << false << false;
         // Overlapping glyphs: the tiles are put back, not the rectangles.
-        QTest::newRow("ratio 1, crowded") << 1.0 << premultiplied << 2 << 600 << false;
-        QTest::newRow("ratio 2, crowded") << 2.0 << premultiplied << 2 << 600 << false;
+        QTest::newRow("ratio 1, crowded") << 1.0 << premultiplied << 2 << 600 << false << false;
+        QTest::newRow("ratio 2, crowded") << 2.0 << premultiplied << 2 << 600 << false << false;
         // Few aircraft: the rectangles are put back, not the tiles.
-        QTest::newRow("ratio 1, sparse") << 1.0 << premultiplied << 2 << 0 << true;
-        QTest::newRow("ratio 1.5, sparse") << 1.5 << int(QImage::Format_RGB32) << 2 << 0 << true;
+        QTest::newRow("ratio 1, sparse") << 1.0 << premultiplied << 2 << 0 << true << false;
+        QTest::newRow("ratio 1.5, sparse")
+            << 1.5 << int(QImage::Format_RGB32) << 2 << 0 << true << false;
+        // Most of the traffic still, the rest sweeping across it: only what
+        // changed is drawn again, and what lies under or over it.
+        QTest::newRow("ratio 1, still, one image")
+            << 1.0 << premultiplied << 1 << 0 << false << true;
+        QTest::newRow("ratio 1, still, crowded")
+            << 1.0 << premultiplied << 2 << 600 << false << true;
+        QTest::newRow("ratio 1.5, still, crowded")
+            << 1.5 << int(QImage::Format_RGB32) << 2 << 600 << false << true;
+        QTest::newRow("ratio 2, still, crowded")
+            << 2.0 << premultiplied << 2 << 600 << false << true;
     }
     void framesEqualFramesDrawnWhole()
     {
@@ -139,15 +162,16 @@ private Q_SLOTS:
         QFETCH(int, images);
         QFETCH(int, crowd);
         QFETCH(bool, sparse);
+        QFETCH(bool, still);
         RadarScopeCanvas canvas;
         RadarScopeCanvas whole;
-        const RadarScene first = sequenceScene(0, crowd, sparse);
+        const RadarScene first = sequenceScene(0, crowd, sparse, still);
         std::array<QImage, 2> image{blankImage(first, dpr, QImage::Format(format)),
                                     blankImage(first, dpr, QImage::Format(format))};
         std::array<RadarScopeCanvas::Retained, 2> retained;
         int restored = 0;
         for (int frame = 0; frame < 30; ++frame) {
-            const RadarScene scene = sequenceScene(frame, crowd, sparse);
+            const RadarScene scene = sequenceScene(frame, crowd, sparse, still);
             const size_t i = size_t(frame % images);
             const qint64 pixels = drawInto(canvas, image[i], scene, retained[i]);
             restored += pixels >= 0;
