@@ -1,5 +1,6 @@
 #include "ScopeBlitList.h"
 
+#include "ScopeBlend.h"
 #include "ScopeDamage.h"
 
 #include <QFuture>
@@ -67,11 +68,38 @@ void ScopeBlitList::drawBand(uchar *bits, int top, int bottom, const ScopeDamage
     QPainter painter(&band);
     painter.translate(0, -top / m_dpr);
     const QRect rows(0, top, target.width(), bottom - top);
+    const qsizetype stride = target.bytesPerLine();
     for (size_t i = 0; i < m_blits.size(); ++i) {
         const QRect &rect = m_copies[i].rect;
         if (rect.bottom() < top || rect.top() >= bottom)
             continue;
-        drawWithin(painter, m_blits[i].at, *m_blits[i].image, rect, rows, only, m_dpr);
+        const QImage &image = *m_blits[i].image;
+        if (!only) {
+            painter.drawImage(m_blits[i].at, image);
+            continue;
+        }
+        // Within the tiles drawn again. An image wholly within them is drawn
+        // whole; a part of one is blended straight onto the memory (with the
+        // engine's arithmetic), cheaper than a painter's call for the small
+        // parts most are.
+        const QRect inBand = rect.intersected(rows);
+        if (inBand == rect && only->covers(rect)) {
+            painter.drawImage(m_blits[i].at, image);
+            continue;
+        }
+        only->forEachRun(inBand, [&](const QRect &part) {
+            if (image.format() == QImage::Format_ARGB32_Premultiplied &&
+                image.devicePixelRatio() == m_dpr && target.depth() == 32) {
+                ScopeBlend::sourceOver(
+                    bits + qsizetype(part.top()) * stride + qsizetype(part.left()) * 4, stride,
+                    image.constScanLine(part.top() - rect.top()) +
+                        qsizetype(part.left() - rect.left()) * 4,
+                    image.bytesPerLine(), part.width(), part.height());
+            } else {
+                painter.drawImage(QPointF(part.left() / m_dpr, part.top() / m_dpr),
+                                  view(image, part.translated(-rect.topLeft())));
+            }
+        });
     }
 }
 
@@ -91,7 +119,7 @@ void ScopeBlitList::drawWithin(QPainter &painter, QPointF at, const QImage &imag
                                const QRect &rect, const QRect &within, const ScopeDamage *only,
                                double dpr)
 {
-    if (!only) {
+    if (!only || (within.contains(rect) && only->covers(rect))) {
         painter.drawImage(at, image);
         return;
     }
@@ -99,10 +127,6 @@ void ScopeBlitList::drawWithin(QPainter &painter, QPointF at, const QImage &imag
     // own over the same memory, so that every part is copied as the whole
     // image would be.
     only->forEachRun(rect.intersected(within), [&](const QRect &part) {
-        if (part == rect) {
-            painter.drawImage(at, image);
-            return;
-        }
         painter.drawImage(QPointF(part.left() / dpr, part.top() / dpr),
                           view(image, part.translated(-rect.topLeft())));
     });

@@ -38,6 +38,23 @@ public:
     // (an opaque picture without alpha onto premultiplied pixels, for one).
     void restore(const QImage &from, QImage &onto) const;
 
+    // Whether every pixel of `rect` (device pixels, within the image) lies
+    // on a marked tile.
+    bool covers(const QRect &rect) const
+    {
+        if (rect.isEmpty() || rect.left() < 0 || rect.top() < 0 ||
+            rect.right() >= m_pixels.width() || rect.bottom() >= m_pixels.height())
+            return false;
+        for (int row = rect.top() / tile; row <= rect.bottom() / tile; ++row) {
+            const quint8 *marks = m_tiles.data() + size_t(row) * size_t(m_columns);
+            for (int column = rect.left() / tile; column <= rect.right() / tile; ++column) {
+                if (!marks[column])
+                    return false;
+            }
+        }
+        return true;
+    }
+
     // Calls `visit(QRect)` with each run of marked tiles along a row of
     // tiles, cut to `rect` (device pixels), top to bottom, left to right.
     template<typename Visit> void forEachRun(const QRect &rect, Visit &&visit) const
