@@ -133,7 +133,7 @@ void RadarScopeCanvas::drawRadarCanvas(QPainter &painter, const RadarScene &stat
         last.m_drawnOther.pixels() == image->size() && last.m_format == image->format() &&
         last.m_dpr == scene.dpr && last.m_pictureSerial == layers.backdrop.pictureSerial()) {
         m_redraw.begin(image->size(), scene.dpr);
-        m_changes.mark(last.m_copies, m_copies, m_redraw);
+        m_changes.mark(last.m_copies, m_copies, m_blits.histories(), m_redraw);
         m_redraw.unite(last.m_drawnOther);
         m_redraw.unite(m_drawnOther);
         m_redraw.restore(*picture, *image);

@@ -18,6 +18,7 @@ void ScopeBlitList::begin(QImage &target, int bands, QThreadPool *pool)
     m_dpr = target.devicePixelRatio();
     m_blits.clear();
     m_copies.clear();
+    m_histories.clear();
     m_held.clear();
 }
 
@@ -28,11 +29,16 @@ void ScopeBlitList::end()
     m_pool = nullptr;
 }
 
-void ScopeBlitList::add(QPointF at, const QImage &image, quint64 stamp)
+void ScopeBlitList::add(QPointF at, const QImage &image, quint64 stamp,
+                        const ScopeCopyHistory *history)
 {
     m_held.push_back(image);
     addStable(at, &m_held.back(), stamp);
     m_blits.back().held = true;
+    if (history) {
+        m_copies.back().history = int(m_histories.size());
+        m_histories.push_back(*history);
+    }
 }
 
 void ScopeBlitList::addStable(QPointF at, const QImage *image, quint64 stamp)
@@ -151,5 +157,6 @@ void ScopeBlitList::flush(const ScopeDamage *only)
         band.waitForFinished();
     m_blits.clear();
     m_copies.clear();
+    m_histories.clear();
     m_held.clear();
 }

@@ -33,7 +33,9 @@ public:
     // `stamp` names its pixels (ScopeCopy). `add` holds a shared copy of the
     // image; `addStable` only its address: that image must stay as it is
     // until the copies are drawn, or until `hold`.
-    void add(QPointF at, const QImage &image, quint64 stamp);
+    // With `history`, the image was changed in place since earlier copies.
+    void add(QPointF at, const QImage &image, quint64 stamp,
+             const ScopeCopyHistory *history = nullptr);
     void addStable(QPointF at, const QImage *image, quint64 stamp);
     // Takes a shared copy of every image added by its address: they may
     // change or go now.
@@ -41,6 +43,7 @@ public:
 
     // The copies put off so far, in order.
     const std::vector<ScopeCopy> &copies() const { return m_copies; }
+    const std::vector<ScopeCopyHistory> &histories() const { return m_histories; }
 
     // Draws the copies put off so far, within the tiles of `only` when
     // given, then forgets them.
@@ -75,5 +78,6 @@ private:
     double m_dpr = 1;
     std::vector<Blit> m_blits;
     std::vector<ScopeCopy> m_copies; // of m_blits, in device pixels
-    std::deque<QImage> m_held;       // shared copies of the images added with `add`
+    std::vector<ScopeCopyHistory> m_histories;
+    std::deque<QImage> m_held; // shared copies of the images added with `add`
 };

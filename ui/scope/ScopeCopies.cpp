@@ -43,7 +43,7 @@ int ScopeCopyChanges::find(const std::vector<ScopeCopy> &last, const ScopeCopy &
 }
 
 void ScopeCopyChanges::mark(const std::vector<ScopeCopy> &last, const std::vector<ScopeCopy> &now,
-                            ScopeDamage &changed)
+                            const std::vector<ScopeCopyHistory> &histories, ScopeDamage &changed)
 {
     // Pair each copy of now with a like in last: the next one of last when
     // they match (most copies stay in their places in the list), else one
@@ -76,6 +76,21 @@ void ScopeCopyChanges::mark(const std::vector<ScopeCopy> &last, const std::vecto
                         like = int(j);
                         break;
                     }
+                }
+            }
+        }
+        // An image changed in place since it was copied here: only what
+        // changed in it is marked.
+        if (like < 0 && copy.history >= 0 && size_t(copy.history) < histories.size()) {
+            const ScopeCopyHistory &history = histories[size_t(copy.history)];
+            for (size_t k = 0; k < history.before.size() && like < 0; ++k) {
+                if (history.before[k] == 0)
+                    continue;
+                const int earlier = find(last, ScopeCopy{copy.rect, history.before[k]});
+                if (earlier >= 0 && !m_kept[size_t(earlier)]) {
+                    like = earlier;
+                    changed.addDevice(
+                        history.changed[k].translated(copy.rect.topLeft()).intersected(copy.rect));
                 }
             }
         }

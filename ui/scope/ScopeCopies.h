@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QtGlobal>
+#include <array>
 #include <vector>
 
 class ScopeDamage;
@@ -13,7 +14,30 @@ struct ScopeCopy
 {
     QRect rect;
     quint64 stamp = 0;
-    friend bool operator==(const ScopeCopy &, const ScopeCopy &) = default;
+    // Of a copy put off: its index in the list's histories, or -1.
+    int history = -1;
+    friend bool operator==(const ScopeCopy &x, const ScopeCopy &y)
+    {
+        return x.stamp == y.stamp && x.rect == y.rect;
+    }
+};
+
+// How an image changed in place came to be: it has the pixels the image of
+// stamp `before[k]` had, but within `changed[k]` (its own pixels), for its
+// last change (k = 0) and its last two (k = 1). A stamp of 0 names nothing.
+struct ScopeCopyHistory
+{
+    std::array<quint64, 2> before{};
+    std::array<QRect, 2> changed;
+
+    // The image of stamp `from` changed within `rect`, and took a new stamp.
+    void note(quint64 from, const QRect &rect)
+    {
+        before[1] = before[0];
+        changed[1] = changed[0].united(rect);
+        before[0] = from;
+        changed[0] = rect;
+    }
 };
 
 // Where a frame's copies, drawn in order over a still picture, may leave
@@ -26,9 +50,11 @@ class ScopeCopyChanges
 {
 public:
     // Marks in `changed` the rectangles of the copies of `last` and `now`
-    // that changed.
+    // that changed. A copy of `now` with a history (in `histories`) whose
+    // earlier image was copied to the same place in `last` marks only what
+    // changed in it since.
     void mark(const std::vector<ScopeCopy> &last, const std::vector<ScopeCopy> &now,
-              ScopeDamage &changed);
+              const std::vector<ScopeCopyHistory> &histories, ScopeDamage &changed);
 
 private:
     int find(const std::vector<ScopeCopy> &last, const ScopeCopy &copy) const;

@@ -48,10 +48,11 @@ void ScopeScene::noteOverlay(const QRectF &rect) const
         drawnOther->add(rect);
 }
 
-void ScopeScene::blit(QPainter &painter, QPointF at, const QImage &image, quint64 stamp) const
+void ScopeScene::blit(QPainter &painter, QPointF at, const QImage &image, quint64 stamp,
+                      const ScopeCopyHistory *history) const
 {
     if (blits && blits->isActive())
-        blits->add(at, image, stamp);
+        blits->add(at, image, stamp, history);
     else
         painter.drawImage(at, image);
 }

@@ -12,6 +12,7 @@ class QPaintDevice;
 class QPainter;
 class RimLayer;
 class ScopeBlitList;
+struct ScopeCopyHistory;
 class ScopeDamage;
 
 // One font of the scope with the metrics its anchoring needs.
@@ -97,8 +98,9 @@ struct ScopeScene
     // What a layer over the rim layer drew (for the record alone).
     void noteOverlay(const QRectF &rect) const;
     // Draws `image` at `at`, or puts it off when copies are put off; `stamp`
-    // names its pixels (ScopeCopy).
-    void blit(QPainter &painter, QPointF at, const QImage &image, quint64 stamp) const;
+    // names its pixels, `history` how it was changed in place (ScopeCopy).
+    void blit(QPainter &painter, QPointF at, const QImage &image, quint64 stamp,
+              const ScopeCopyHistory *history = nullptr) const;
 };
 
 // One layer of the scope: drawn in a fixed place in the order of layers, from

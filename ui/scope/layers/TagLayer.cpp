@@ -195,10 +195,11 @@ void TagLayer::draw(QPainter &painter, const ScopeScene &scene, const QString &i
         // Only the second line changed, keeping its length (a new altitude
         // or speed, most often in its last digits): only the pixels its
         // changed characters can touch are drawn again.
+        QRect changed;
         if (sameBox && look.line2.size() == texts.line2.size() &&
             m_line2.redrawChanged(tag.image, *boxImage, QPointF(tagMargin, tagMargin),
                                   RadarPalette::textSecond, scene.fonts.tagLine2, logicalDpi,
-                                  line2At, look.line2, texts.line2)) {
+                                  line2At, look.line2, texts.line2, &changed)) {
             // A copy of its own, so that the texts' line is written again
             // in place next time.
             tag.look.line2.resize(texts.line2.size());
@@ -206,7 +207,9 @@ void TagLayer::draw(QPainter &painter, const ScopeScene &scene, const QString &i
         } else {
             drawWhole(tag, *boxImage, scene, line2At,
                       Look{texts.line1, texts.line2, rect.width(), followed, dprMilli, logicalDpi});
+            changed = tag.image.rect();
         }
+        tag.history.note(tag.stamp, changed);
         tag.stamp = ++m_lastStamp;
     }
     tag.lastFrame = m_frame;
@@ -214,7 +217,7 @@ void TagLayer::draw(QPainter &painter, const ScopeScene &scene, const QString &i
     // On whole device pixels, so the image is copied as it is.
     const QPointF at = DevicePixels::snappedCorner(
         painter, QPointF(rect.x() - tagMargin, rect.y() - tagMargin), dpr);
-    scene.blit(painter, at, tag.image, tag.stamp);
+    scene.blit(painter, at, tag.image, tag.stamp, &tag.history);
     scene.noteCopied(QRectF(at, tag.image.deviceIndependentSize()));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScopeCopies.h"
 #include "ScopeScene.h"
 #include "ScopeTagLayout.h"
 #include "SmoothedAircraft.h"
@@ -86,6 +87,7 @@ private:
         Look look;
         QImage image;
         quint64 stamp = 0; // renewed whenever the image's pixels change (ScopeCopy)
+        ScopeCopyHistory history;
         quint64 lastFrame = 0;
     };
     // The texts last built for one aircraft, with what they were built from.

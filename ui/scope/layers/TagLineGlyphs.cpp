@@ -118,8 +118,11 @@ void TagLineGlyphs::draw(QPainter &painter, const ScopeFont &font, int logicalDp
 
 bool TagLineGlyphs::redrawChanged(QImage &image, const QImage &box, QPointF origin,
                                   const QColor &pen, const ScopeFont &font, int logicalDpi,
-                                  QPointF at, const QString &before, const QString &after)
+                                  QPointF at, const QString &before, const QString &after,
+                                  QRect *changedPixels)
 {
+    if (changedPixels)
+        *changedPixels = QRect();
     if (before.size() != after.size() || image.size() != box.size() ||
         image.format() != box.format() || image.depth() != 32 ||
         image.bytesPerLine() != box.bytesPerLine() ||
@@ -158,6 +161,8 @@ bool TagLineGlyphs::redrawChanged(QImage &image, const QImage &box, QPointF orig
     const QRect changed = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & image.rect();
     if (changed.isEmpty())
         return true;
+    if (changedPixels)
+        *changedPixels = changed;
 
     // Every glyph whose ink can reach into them: the changed ones, and those
     // before and after them that reach that far.

@@ -42,6 +42,7 @@ public:
     // clipped to them. The pixels are those of drawing `after` whole. Returns
     // false, changing nothing, when the texts differ in length or are not
     // laid out from the advances, or the images differ in size or format.
+    // With `changedPixels`, it receives the pixels redrawn (empty when none).
     //
     // The glyphs are blended in from their coverage as the painter's
     // rasterizer makes it, kept per glyph and place, with no painter at all,
@@ -49,7 +50,7 @@ public:
     // font, pen and pixel ratio; otherwise a painter draws them.
     bool redrawChanged(QImage &image, const QImage &box, QPointF origin, const QColor &pen,
                        const ScopeFont &font, int logicalDpi, QPointF at, const QString &before,
-                       const QString &after);
+                       const QString &after, QRect *changedPixels = nullptr);
 
     // How many glyph coverages are kept (each a few hundred bytes).
     static constexpr qsizetype keepCoverages = 2048;
