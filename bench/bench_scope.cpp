@@ -4,10 +4,11 @@
 // floor time, ratio.
 //
 // Frames are drawn as the window's drawing thread draws them: into two images
-// in turn, each frame putting the still layers back only where the frame
-// before it in that image drew (`restored`: the share of the image's pixels
-// put back), after a warm-up that built the glyphs of every heading as minutes
-// of turning traffic do (`glyphs_built`: glyph images built per timed frame).
+// in turn, each frame drawing again only where it differs from the frame
+// before it in that image (`restored`: the share of the image's pixels put
+// back and drawn again, on average), after a warm-up that built the glyphs of
+// every heading as minutes of turning traffic do (`glyphs_built`: glyph
+// images built per timed frame).
 //
 // Arguments of the frame rows: aircraft count, device pixel ratio (1 or 2),
 // and whether the tag texts change every frame (live altitudes and speeds,
@@ -258,6 +259,7 @@ void BM_ScopeFrameRatio(benchmark::State &state)
     warm(canvas, fixture, frames, liveTexts);
     double frameTotal = 0;
     double floorTotal = 0;
+    double restoredTotal = 0;
     int frame = 0;
     const qsizetype imagesBefore = canvas.glyphCache().imageCount();
     for (auto _ : state) {
@@ -265,6 +267,7 @@ void BM_ScopeFrameRatio(benchmark::State &state)
         const auto start = std::chrono::steady_clock::now();
         frames.draw(canvas, fixture.scene);
         frameTotal += millisecondsSince(start);
+        restoredTotal += double(canvas.lastFrameStats().restoredPixels);
         floorTotal += floorMilliseconds(fixture.positions, target, 1);
     }
     const double n = double(state.iterations());
@@ -273,9 +276,9 @@ void BM_ScopeFrameRatio(benchmark::State &state)
     state.counters["ratio"] = frameTotal / floorTotal;
     state.counters["tags"] = canvas.lastFrameStats().ordinaryTags;
     state.counters["glyphs_built"] = double(canvas.glyphCache().imageCount() - imagesBefore) / n;
-    // Of the image's pixels, the share the frame put back from the still layers.
-    state.counters["restored"] =
-        double(canvas.lastFrameStats().restoredPixels) / double(target.width() * target.height());
+    // Of the image's pixels, the share a frame put back from the still layers
+    // and drew again, on average.
+    state.counters["restored"] = restoredTotal / n / double(target.width() * target.height());
 }
 
 // The scope locked on the followed aircraft with the base map on: the centre

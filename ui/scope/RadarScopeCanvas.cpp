@@ -136,9 +136,8 @@ void RadarScopeCanvas::drawRadarCanvas(QPainter &painter, const RadarScene &stat
         m_changes.mark(last.m_copies, m_copies, m_blits.histories(), m_redraw);
         m_redraw.unite(last.m_drawnOther);
         m_redraw.unite(m_drawnOther);
-        m_redraw.restore(*picture, *image);
+        m_stats.restoredPixels = m_redraw.restore(*picture, *image);
         scene.redraw = &m_redraw;
-        m_stats.restoredPixels = m_redraw.markedPixels();
     } else {
         layers.backdrop.render(painter, scene);
     }

@@ -87,27 +87,37 @@ void ScopeDamage::mark(int left, int top, int right, int bottom)
     }
 }
 
-qint64 ScopeDamage::markedPixels() const
+namespace {
+
+// One row of a run: whole tiles (64 bytes a tile row) copied in pieces of a
+// size the compiler knows, no call per piece.
+inline void copyRow(uchar *target, const uchar *source, size_t bytes)
 {
-    qint64 pixels = 0;
-    forEachRun(QRect(QPoint(0, 0), m_pixels),
-               [&](const QRect &run) { pixels += qint64(run.width()) * run.height(); });
-    return pixels;
+    constexpr size_t piece = ScopeDamage::tile * 4;
+    for (; bytes >= piece; bytes -= piece, target += piece, source += piece)
+        std::memcpy(target, source, piece);
+    if (bytes)
+        std::memcpy(target, source, bytes);
 }
 
-void ScopeDamage::restore(const QImage &from, QImage &onto) const
+} // namespace
+
+qint64 ScopeDamage::restore(const QImage &from, QImage &onto) const
 {
     if (m_marked == 0 || from.size() != m_pixels || onto.size() != m_pixels || from.depth() != 32 ||
         onto.depth() != 32)
-        return;
+        return 0;
     const qsizetype fromStride = from.bytesPerLine();
     const qsizetype ontoStride = onto.bytesPerLine();
     const uchar *source = from.constBits();
     uchar *target = onto.bits();
+    qint64 pixels = 0;
     forEachRun(QRect(QPoint(0, 0), m_pixels), [&](const QRect &run) {
         const size_t bytes = size_t(run.width()) * 4;
         const qsizetype x = qsizetype(run.left()) * 4;
         for (int y = run.top(); y <= run.bottom(); ++y)
-            std::memcpy(target + y * ontoStride + x, source + y * fromStride + x, bytes);
+            copyRow(target + y * ontoStride + x, source + y * fromStride + x, bytes);
+        pixels += qint64(run.width()) * run.height();
     });
+    return pixels;
 }

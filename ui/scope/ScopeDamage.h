@@ -30,13 +30,12 @@ public:
     QSize pixels() const { return m_pixels; }
     int markedTiles() const { return m_marked; }
     bool isEmpty() const { return m_marked == 0; }
-    // The pixels of the marked tiles.
-    qint64 markedPixels() const;
 
     // Copies `from` onto `onto` over every marked tile. Both images have the
     // size begun with and 32 bits a pixel, whose bytes mean the same in both
     // (an opaque picture without alpha onto premultiplied pixels, for one).
-    void restore(const QImage &from, QImage &onto) const;
+    // Returns the pixels copied.
+    qint64 restore(const QImage &from, QImage &onto) const;
 
     // Whether every pixel of `rect` (device pixels, within the image) lies
     // on a marked tile.
