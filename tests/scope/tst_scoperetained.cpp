@@ -1,12 +1,14 @@
-// Frames drawn over the previous frame in the same image put the still layers
-// back only where that frame drew: the pictures are the ones drawn whole,
-// through moving, turning and crossing traffic, tags, rings, the trail, the
-// hover card, the off-scope marker and changes of the backdrop; an image the
-// retained record does not describe is drawn whole.
+// Frames drawn over the previous frame in the same image draw again only
+// where they differ from it: the pictures are the ones drawn whole, through
+// moving, turning and crossing traffic, still traffic, tags changing in place,
+// rings, the trail, the hover card, the off-scope marker, copies drawn in
+// bands and changes of the backdrop; an image the retained record does not
+// describe is drawn whole.
 
 #include "ScopeCanvasScenes.h"
 
 #include <QTest>
+#include <QThreadPool>
 #include <array>
 
 namespace {
@@ -127,31 +129,42 @@ private Q_SLOTS:
         QTest::addColumn<int>("crowd");
         QTest::addColumn<bool>("sparse");
         QTest::addColumn<bool>("still");
+        QTest::addColumn<int>("bands");
         const int premultiplied = int(QImage::Format_ARGB32_Premultiplied);
-        QTest::newRow("ratio 1, one image") << 1.0 << premultiplied << 1 << 0 << false << false;
-        QTest::newRow("ratio 1, two images") << 1.0 << premultiplied << 2 << 0 << false << false;
+        QTest::newRow("ratio 1, one image")
+            << 1.0 << premultiplied << 1 << 0 << false << false << 1;
+        QTest::newRow("ratio 1, two images")
+            << 1.0 << premultiplied << 2 << 0 << false << false << 1;
         QTest::newRow("ratio 1, opaque pixels")
-            << 1.0 << int(QImage::Format_RGB32) << 2 << 0 << false << false;
-        QTest::newRow("ratio 1.5") << 1.5 << premultiplied << 2 << 0 << false << false;
+            << 1.0 << int(QImage::Format_RGB32) << 2 << 0 << false << false << 1;
+        QTest::newRow("ratio 1.5") << 1.5 << premultiplied << 2 << 0 << false << false << 1;
         QTest::newRow("ratio 2, opaque pixels")
-            << 2.0 << int(QImage::Format_RGB32) << 2 << 0 << false << false;
-        // Overlapping glyphs: the tiles are put back, not the rectangles.
-        QTest::newRow("ratio 1, crowded") << 1.0 << premultiplied << 2 << 600 << false << false;
-        QTest::newRow("ratio 2, crowded") << 2.0 << premultiplied << 2 << 600 << false << false;
-        // Few aircraft: the rectangles are put back, not the tiles.
-        QTest::newRow("ratio 1, sparse") << 1.0 << premultiplied << 2 << 0 << true << false;
+            << 2.0 << int(QImage::Format_RGB32) << 2 << 0 << false << false << 1;
+        // Glyphs overlapping over and over.
+        QTest::newRow("ratio 1, crowded")
+            << 1.0 << premultiplied << 2 << 600 << false << false << 1;
+        QTest::newRow("ratio 2, crowded")
+            << 2.0 << premultiplied << 2 << 600 << false << false << 1;
+        // Few aircraft.
+        QTest::newRow("ratio 1, sparse") << 1.0 << premultiplied << 2 << 0 << true << false << 1;
         QTest::newRow("ratio 1.5, sparse")
-            << 1.5 << int(QImage::Format_RGB32) << 2 << 0 << true << false;
+            << 1.5 << int(QImage::Format_RGB32) << 2 << 0 << true << false << 1;
         // Most of the traffic still, the rest sweeping across it: only what
         // changed is drawn again, and what lies under or over it.
         QTest::newRow("ratio 1, still, one image")
-            << 1.0 << premultiplied << 1 << 0 << false << true;
+            << 1.0 << premultiplied << 1 << 0 << false << true << 1;
         QTest::newRow("ratio 1, still, crowded")
-            << 1.0 << premultiplied << 2 << 600 << false << true;
+            << 1.0 << premultiplied << 2 << 600 << false << true << 1;
         QTest::newRow("ratio 1.5, still, crowded")
-            << 1.5 << int(QImage::Format_RGB32) << 2 << 600 << false << true;
+            << 1.5 << int(QImage::Format_RGB32) << 2 << 600 << false << true << 1;
         QTest::newRow("ratio 2, still, crowded")
-            << 2.0 << premultiplied << 2 << 600 << false << true;
+            << 2.0 << premultiplied << 2 << 600 << false << true << 1;
+        // Enough aircraft for the copies to be drawn in bands on several threads.
+        QTest::newRow("ratio 1, in bands")
+            << 1.0 << premultiplied << 2 << int(RadarScopeCanvas::bandedFrom) << false << false
+            << 3;
+        QTest::newRow("ratio 1.5, still, in bands")
+            << 1.5 << premultiplied << 2 << int(RadarScopeCanvas::bandedFrom) << false << true << 3;
     }
     void framesEqualFramesDrawnWhole()
     {
@@ -163,7 +176,13 @@ private Q_SLOTS:
         QFETCH(int, crowd);
         QFETCH(bool, sparse);
         QFETCH(bool, still);
+        QFETCH(int, bands);
         RadarScopeCanvas canvas;
+        QThreadPool pool;
+        if (bands > 1) {
+            pool.setMaxThreadCount(bands - 1);
+            canvas.setBands(&pool, bands);
+        }
         RadarScopeCanvas whole;
         const RadarScene first = sequenceScene(0, crowd, sparse, still);
         std::array<QImage, 2> image{blankImage(first, dpr, QImage::Format(format)),
