@@ -105,6 +105,7 @@ __attribute__((target("avx2"))) void blendRowAvx2(quint32 *target, const quint32
         d = _mm256_add_epi8(s, _mm256_or_si256(ag, rb));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(target + x), d);
     }
+    // The rest: four at a time, then one at a time.
     blendRow(target + x, source + x, width - x);
 }
 
@@ -123,7 +124,7 @@ void ScopeBlend::sourceOver(uchar *target, qsizetype targetStride, const uchar *
     if (width <= 0)
         return;
 #if defined(NIMBREL_BLEND_AVX2)
-    if (width >= 8 && hasAvx2()) {
+    if (hasAvx2()) {
         for (int y = 0; y < height; ++y) {
             blendRowAvx2(reinterpret_cast<quint32 *>(target + y * targetStride),
                          reinterpret_cast<const quint32 *>(source + y * sourceStride), width);

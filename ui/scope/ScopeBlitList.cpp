@@ -43,7 +43,11 @@ void ScopeBlitList::add(QPointF at, const QImage &image, quint64 stamp,
 
 void ScopeBlitList::addStable(QPointF at, const QImage *image, quint64 stamp)
 {
-    m_blits.push_back(Blit{at, image, false});
+    // Premultiplied pixels at the target's ratio can be blended straight
+    // onto it, from the memory read here once.
+    const bool direct = image->format() == QImage::Format_ARGB32_Premultiplied &&
+                        image->devicePixelRatio() == m_dpr && m_target && m_target->depth() == 32;
+    m_blits.push_back(Blit{at, image, image->constBits(), image->bytesPerLine(), direct, false});
     m_copies.push_back(
         ScopeCopy{QRect(int(std::lround(at.x() * m_dpr)), int(std::lround(at.y() * m_dpr)),
                         image->width(), image->height()),
@@ -79,33 +83,30 @@ void ScopeBlitList::drawBand(uchar *bits, int top, int bottom, const ScopeDamage
         const QRect &rect = m_copies[i].rect;
         if (rect.bottom() < top || rect.top() >= bottom)
             continue;
-        const QImage &image = *m_blits[i].image;
+        const Blit &blit = m_blits[i];
         if (!only) {
-            painter.drawImage(m_blits[i].at, image);
+            painter.drawImage(blit.at, *blit.image);
             continue;
         }
-        // Within the tiles drawn again. An image wholly within them is drawn
-        // whole; a part of one is blended straight onto the memory (with the
-        // engine's arithmetic), cheaper than a painter's call for the small
-        // parts most are.
+        // Within the tiles drawn again: the image, or its parts over them,
+        // blended straight onto the memory with the engine's arithmetic
+        // (cheaper than a painter's call for the small images and parts
+        // most are).
         const QRect inBand = rect.intersected(rows);
-        if (inBand == rect && only->covers(rect)) {
-            painter.drawImage(m_blits[i].at, image);
-            continue;
+        const auto blend = [&](const QRect &part) {
+            ScopeBlend::sourceOver(
+                bits + qsizetype(part.top()) * stride + qsizetype(part.left()) * 4, stride,
+                blit.bits + qsizetype(part.top() - rect.top()) * blit.stride +
+                    qsizetype(part.left() - rect.left()) * 4,
+                blit.stride, part.width(), part.height());
+        };
+        if (!blit.direct) {
+            drawWithin(painter, blit.at, *blit.image, rect, rows, only, m_dpr);
+        } else if (inBand == rect && only->covers(rect)) {
+            blend(rect);
+        } else {
+            only->forEachRun(inBand, blend);
         }
-        only->forEachRun(inBand, [&](const QRect &part) {
-            if (image.format() == QImage::Format_ARGB32_Premultiplied &&
-                image.devicePixelRatio() == m_dpr && target.depth() == 32) {
-                ScopeBlend::sourceOver(
-                    bits + qsizetype(part.top()) * stride + qsizetype(part.left()) * 4, stride,
-                    image.constScanLine(part.top() - rect.top()) +
-                        qsizetype(part.left() - rect.left()) * 4,
-                    image.bytesPerLine(), part.width(), part.height());
-            } else {
-                painter.drawImage(QPointF(part.left() / m_dpr, part.top() / m_dpr),
-                                  view(image, part.translated(-rect.topLeft())));
-            }
-        });
     }
 }
 

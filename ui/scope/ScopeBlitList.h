@@ -67,7 +67,10 @@ private:
     {
         QPointF at;
         const QImage *image = nullptr;
-        bool held = false; // a shared copy in m_held
+        const uchar *bits = nullptr; // the image's
+        qsizetype stride = 0;
+        bool direct = false; // blended straight onto the target (ScopeBlend)
+        bool held = false;   // a shared copy in m_held
     };
 
     void drawBand(uchar *bits, int top, int bottom, const ScopeDamage *only) const;
