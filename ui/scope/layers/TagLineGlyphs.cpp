@@ -82,16 +82,18 @@ bool TagLineGlyphs::layOut(QStringView text, QList<quint32> &indexes, QList<QPoi
 {
     indexes.resize(text.size());
     positions.resize(text.size());
+    quint32 *index = indexes.data();
+    QPointF *position = positions.data();
     double x = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (c < 128 && m_known[c]) {
-            indexes[i] = m_glyph[c];
-            positions[i] = QPointF(x, 0);
+            index[i] = m_glyph[c];
+            position[i] = QPointF(x, 0);
             x += m_advance[c];
         } else if (c == 0x00B7) {
-            indexes[i] = m_middleDotGlyph;
-            positions[i] = QPointF(x, 0);
+            index[i] = m_middleDotGlyph;
+            position[i] = QPointF(x, 0);
             x += m_middleDotAdvance;
         } else {
             return false;
@@ -132,6 +134,8 @@ bool TagLineGlyphs::redrawChanged(QImage &image, const QImage &box, QPointF orig
     if (!m_byAdvances || !layOut(before, m_beforeIndexes, m_beforePositions, m_beforeWidth) ||
         !layOut(after, m_indexes, m_positions, m_width))
         return false;
+    const QPointF *positions = m_positions.constData();
+    const QPointF *beforePositions = m_beforePositions.constData();
     // The changed glyphs, from the first to the last one that differs or
     // moved; those after it are the same glyphs in the same places.
     const qsizetype n = after.size();
@@ -142,7 +146,7 @@ bool TagLineGlyphs::redrawChanged(QImage &image, const QImage &box, QPointF orig
         return true;
     qsizetype last = n - 1;
     while (last > first && after[last] == before[last] &&
-           m_positions[last].x() == m_beforePositions[last].x())
+           positions[last].x() == beforePositions[last].x())
         --last;
 
     // The device pixels their old and new ink can touch, with room for
@@ -150,11 +154,10 @@ bool TagLineGlyphs::redrawChanged(QImage &image, const QImage &box, QPointF orig
     const double dpr = image.devicePixelRatio();
     const QPointF baseline(origin.x() + at.x(), origin.y() + font.baselineFor(at.y()));
     const double end = last + 1 < n
-                           ? std::max(m_beforePositions[last + 1].x(), m_positions[last + 1].x())
+                           ? std::max(beforePositions[last + 1].x(), positions[last + 1].x())
                            : std::max(m_beforeWidth, m_width);
     constexpr int pad = 2; // device pixels
-    const int left =
-        int(std::floor((baseline.x() + m_positions[first].x() - m_inkLeft) * dpr)) - pad;
+    const int left = int(std::floor((baseline.x() + positions[first].x() - m_inkLeft) * dpr)) - pad;
     const int right = int(std::ceil((baseline.x() + end + m_inkRight) * dpr)) + pad;
     const int top = int(std::floor((baseline.y() + m_inkTop) * dpr)) - pad;
     const int bottom = int(std::ceil((baseline.y() + m_inkBottom) * dpr)) + pad;
@@ -168,11 +171,11 @@ bool TagLineGlyphs::redrawChanged(QImage &image, const QImage &box, QPointF orig
     // before and after them that reach that far.
     qsizetype from = first;
     while (from > 0 &&
-           (baseline.x() + m_positions[from].x() + m_inkRight) * dpr + pad > changed.left())
+           (baseline.x() + positions[from].x() + m_inkRight) * dpr + pad > changed.left())
         --from;
     qsizetype to = last;
     while (to + 1 < n &&
-           (baseline.x() + m_positions[to + 1].x() - m_inkLeft) * dpr - pad < changed.right() + 1)
+           (baseline.x() + positions[to + 1].x() - m_inkLeft) * dpr - pad < changed.right() + 1)
         ++to;
 
     const qsizetype rowBytes = qsizetype(changed.width()) * 4;
@@ -310,10 +313,11 @@ bool TagLineGlyphs::blend(QImage &image, const QRect &clip, const Coverage &cove
     uchar *const bits = image.bits();
     for (int y = area.top(); y <= area.bottom(); ++y) {
         auto *row = reinterpret_cast<quint32 *>(bits + y * bytesPerLine);
-        const uchar *alpha = coverage.alpha.data() + qsizetype(y - coverage.rect.top()) * stride -
-                             coverage.rect.left();
+        // From the first pixel of the row that is blended.
+        const uchar *alpha = coverage.alpha.data() + qsizetype(y - coverage.rect.top()) * stride +
+                             (area.left() - coverage.rect.left());
         for (int x = area.left(); x <= area.right(); ++x) {
-            const quint32 a = alpha[x];
+            const quint32 a = alpha[x - area.left()];
             if (a == 0)
                 continue;
             quint32 &pixel = row[x];
@@ -331,8 +335,10 @@ bool TagLineGlyphs::blendGlyphs(QImage &image, const QRect &changed, QPointF ori
                                 qsizetype from, qsizetype to, quint32 pen)
 {
     const double dpr = image.devicePixelRatio();
+    const quint32 *indexes = m_indexes.constData();
+    const QPointF *positions = m_positions.constData();
     for (qsizetype i = from; i <= to; ++i) {
-        const Coverage *glyph = coverage(CoverageKey{m_indexes[i], m_positions[i].x(), runAt.x(),
+        const Coverage *glyph = coverage(CoverageKey{indexes[i], positions[i].x(), runAt.x(),
                                                      runAt.y(), origin.x(), origin.y(), dpr},
                                          image.size());
         if (!glyph || !blend(image, changed, *glyph, pen))
