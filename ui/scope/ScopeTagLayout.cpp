@@ -3,9 +3,11 @@
 #include "NumberText.h"
 #include "RadarProjection.h"
 
+#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 ScopeTagLayout::Texts ScopeTagLayout::tagTexts(const AircraftState &aircraft, bool followed,
@@ -142,7 +144,9 @@ void ScopeTagLayout::reset(QPointF centerPt, double radiusPx, QRectF canvasBound
     m_tagCount = 0;
     m_aircraft.clear();
     m_idKeys.clear();
+    m_keysAreIndices = true;
     m_indexValid = false;
+    m_occupancyValid = false;
     // The grid covers the disc (plus the canvas when given); boxes outside go to the edge cells.
     QRectF bounds(centerPt.x() - radiusPx - 16, centerPt.y() - radiusPx - 16, 2 * radiusPx + 32,
                   2 * radiusPx + 32);
@@ -154,9 +158,12 @@ void ScopeTagLayout::reset(QPointF centerPt, double radiusPx, QRectF canvasBound
 namespace {
 int cellIndex(double value, double origin, double size, int count)
 {
+    const double cell = (value - origin) / size;
+    if (cell >= 0 && cell < count)
+        return int(cell); // its floor
     if (!std::isfinite(value) || !std::isfinite(origin))
         return 0;
-    return int(std::clamp(std::floor((value - origin) / size), 0.0, double(count - 1)));
+    return cell < 0 ? 0 : count - 1;
 }
 
 // Open overlap, as QRectF::intersects for rectangles of positive size.
@@ -178,8 +185,11 @@ inline int ScopeTagLayout::rowOf(double y) const
 
 void ScopeTagLayout::addAircraft(int key, QPointF aircraftPt)
 {
-    m_aircraft.push_back({aircraftPt.x(), aircraftPt.y(), key, int(m_aircraft.size())});
+    const int index = int(m_aircraft.size());
+    m_keysAreIndices = m_keysAreIndices && key == index;
+    m_aircraft.push_back({aircraftPt.x(), aircraftPt.y(), key, index});
     m_indexValid = false;
+    m_occupancyValid = false;
 }
 
 void ScopeTagLayout::addAircraft(const QString &id, QPointF aircraftPt)
@@ -224,7 +234,6 @@ void ScopeTagLayout::buildIndex() const
     for (size_t i = m_aircraft.size(); i-- > 0;)
         m_cellItems[size_t(--m_cellStart[size_t(m_cellOf[i])])] = m_aircraft[i]; // at its start
     m_indexValid = true;
-    m_blockedSidesValid = false;
 }
 
 void ScopeTagLayout::reserveFollowedTag(const QRectF &tagRect)
@@ -233,6 +242,21 @@ void ScopeTagLayout::reserveFollowedTag(const QRectF &tagRect)
 }
 
 bool ScopeTagLayout::blockedByAircraft(int key, const QRectF &rect) const
+{
+    if (!m_occupancyValid)
+        buildOccupancy();
+    switch (occupancyAnswer(key, rect)) {
+    case Occupancy::blocked:
+        return true;
+    case Occupancy::clear:
+        return false;
+    case Occupancy::unsure:
+        break;
+    }
+    return blockedByAircraftInGrid(key, rect);
+}
+
+bool ScopeTagLayout::blockedByAircraftInGrid(int key, const QRectF &rect) const
 {
     if (!m_indexValid)
         buildIndex();
@@ -287,104 +311,52 @@ bool ScopeTagLayout::certainlyBlocked(int key, QPointF aircraftPt) const
            blockedByAircraft(key, narrowestLeft(aircraftPt));
 }
 
-void ScopeTagLayout::findBlockedSides() const
+bool ScopeTagLayout::overlapsTag(const QRectF &grown) const
 {
-    // Box by box in the order of the cells, so that neighbouring boxes look
-    // at the same cells; each looks once through the cells either side of it
-    // could be blocked from, until both sides are. A box found blocking one
-    // side of this one is also asked whether this one blocks its other side
-    // (each answer is the same test as blockedByAircraft's), so that it may
-    // have less or nothing left to look for when its turn comes.
-    const auto boxBlocks = [](const AircraftBox &box, const QRectF &rect) {
-        return overlaps(box.x - boxHalf, box.y - boxHalf, box.x + boxHalf, box.y + boxHalf, rect);
-    };
-    constexpr quint8 both = blockedRight | blockedLeft;
-    m_blockedSides.assign(m_aircraft.size(), 0);
-    for (const AircraftBox &box : m_cellItems) {
-        quint8 &sides = m_blockedSides[size_t(box.index)];
-        if (sides == both)
-            continue;
-        const QPointF p(box.x, box.y);
-        const QRectF right = narrowestRight(p);
-        const QRectF left = narrowestLeft(p);
-        const int c0 = columnOf(left.left() - boxHalf);
-        const int c1 = columnOf(right.right() + boxHalf);
-        const int r0 = rowOf(right.top() - boxHalf);
-        const int r1 = rowOf(right.bottom() + boxHalf);
-        const auto lookInRow = [&](int row) {
-            const size_t first = size_t(row) * size_t(m_columns);
-            const int end = m_cellStart[first + size_t(c1) + 1];
-            for (int k = m_cellStart[first + size_t(c0)]; k < end; ++k) {
-                const AircraftBox &other = m_cellItems[size_t(k)];
-                if (other.key == box.key)
-                    continue;
-                if (!(sides & blockedRight) && boxBlocks(other, right)) {
-                    sides |= blockedRight;
-                    quint8 &otherSides = m_blockedSides[size_t(other.index)];
-                    if (!(otherSides & blockedLeft) &&
-                        boxBlocks(box, narrowestLeft(QPointF(other.x, other.y))))
-                        otherSides |= blockedLeft;
-                }
-                if (!(sides & blockedLeft) && boxBlocks(other, left)) {
-                    sides |= blockedLeft;
-                    quint8 &otherSides = m_blockedSides[size_t(other.index)];
-                    if (!(otherSides & blockedRight) &&
-                        boxBlocks(box, narrowestRight(QPointF(other.x, other.y))))
-                        otherSides |= blockedRight;
-                }
-                if (sides == both)
-                    return true;
-            }
-            return false;
-        };
-        const int middle = r0 + (r1 - r0) / 2;
-        bool done = false;
-        for (int row = middle; row >= r0 && !done; --row)
-            done = lookInRow(row);
-        for (int row = middle + 1; row <= r1 && !done; ++row)
-            done = lookInRow(row);
+    for (const QRectF &taken : m_tagBoxes) {
+        if (overlaps(taken.left(), taken.top(), taken.right(), taken.bottom(), grown))
+            return true;
     }
-    m_blockedSidesValid = true;
+    return false;
 }
 
 bool ScopeTagLayout::certainlyDropped(int key, QPointF aircraftPt) const
 {
     if (isFull())
         return true;
-    if (!m_indexValid)
-        buildIndex();
-    // Which sides other aircraft block, found for every box at once when
-    // there are many and this is the key and point of one of them.
-    quint8 blockedSides = 0;
-    bool sidesKnown = false;
-    if (m_aircraft.size() >= manyBoxes && key >= 0 && size_t(key) < m_aircraft.size()) {
-        const AircraftBox &box = m_aircraft[size_t(key)];
-        if (box.key == key && box.x == aircraftPt.x() && box.y == aircraftPt.y()) {
-            if (!m_blockedSidesValid)
-                findBlockedSides();
-            blockedSides = m_blockedSides[size_t(key)];
-            sidesKnown = true;
-            if (blockedSides == (blockedRight | blockedLeft))
-                return true;
-        }
-    }
     // Every tag rectangle contains the narrowest one on its side, so whatever
     // drops that one (a corner too close to the rim, a tag already there,
     // another aircraft) drops every tag on that side.
-    const auto dropped = [&](const QRectF &rect, quint8 side) {
-        if (sidesKnown && (blockedSides & side))
-            return true;
-        if (!cornersInside(rect))
-            return true;
-        const QRectF grown = rect.adjusted(-3, -2, 3, 2);
-        for (const QRectF &taken : m_tagBoxes) {
-            if (overlaps(taken.left(), taken.top(), taken.right(), taken.bottom(), grown))
-                return true;
-        }
-        return !sidesKnown && blockedByAircraft(key, rect);
+    const auto dropped = [&](const QRectF &rect) {
+        return !cornersInside(rect) || overlapsTag(rect.adjusted(-3, -2, 3, 2)) ||
+               blockedByAircraft(key, rect);
     };
-    return dropped(narrowestRight(aircraftPt), blockedRight) &&
-           dropped(narrowestLeft(aircraftPt), blockedLeft);
+    return dropped(narrowestRight(aircraftPt)) && dropped(narrowestLeft(aircraftPt));
+}
+
+bool ScopeTagLayout::ordinaryTagDropped(int key, QPointF aircraftPt) const
+{
+    if (isFull())
+        return true;
+    if (!m_occupancyValid)
+        buildOccupancy();
+    if (m_squareRows > 0 && key >= 0 && size_t(key) < m_aircraft.size()) {
+        const AircraftBox &box = m_aircraft[size_t(key)];
+        if (box.x == aircraftPt.x() && box.y == aircraftPt.y()) {
+            if (!m_blockedFound) {
+                // Every box in one pass, while the squares are at hand.
+                m_blockedFound = true;
+                m_blocked.resize(m_aircraft.size());
+                for (const AircraftBox &each : m_aircraft)
+                    m_blocked[size_t(each.index)] =
+                        surelyBlockedOnBothSides(each.key, QPointF(each.x, each.y));
+            }
+            if (m_blocked[size_t(key)])
+                return true;
+            return certainlyDropped(key, aircraftPt);
+        }
+    }
+    return surelyBlockedOnBothSides(key, aircraftPt) || certainlyDropped(key, aircraftPt);
 }
 
 bool ScopeTagLayout::cornersInside(const QRectF &rect) const
@@ -404,13 +376,186 @@ bool ScopeTagLayout::admit(int key, const QRectF &tagRect)
     if (!cornersInside(tagRect))
         return false;
     const QRectF grown = tagRect.adjusted(-3, -2, 3, 2);
-    for (const QRectF &taken : m_tagBoxes) {
-        if (overlaps(taken.left(), taken.top(), taken.right(), taken.bottom(), grown))
-            return false;
-    }
+    if (overlapsTag(grown))
+        return false;
     if (blockedByAircraft(key, tagRect))
         return false;
     m_tagBoxes.push_back(grown);
     ++m_tagCount;
     return true;
+}
+
+void ScopeTagLayout::buildOccupancy() const
+{
+    m_occupancyValid = true;
+    m_squareRows = 0;
+    m_blockedFound = false;
+    // Only where no two boxes share a key (a box's own square is then told
+    // by its index), and over bounds whose coordinates keep their fractions.
+    const double left = m_gridBounds.left();
+    const double top = m_gridBounds.top();
+    const double columns = std::ceil(m_gridBounds.width() / squareSize);
+    const double rows = std::ceil(m_gridBounds.height() / squareSize);
+    if (!m_keysAreIndices || !(std::abs(left) <= 1e6 && std::abs(top) <= 1e6) ||
+        !(columns >= 1 && columns <= maxSquares && rows >= 1 && rows <= maxSquares))
+        return;
+    m_squareColumns = int(columns);
+    m_squareRows = int(rows);
+    m_squareWords = (m_squareColumns + 63) / 64 + 1;
+    const size_t words = size_t(m_squareWords) * size_t(m_squareRows);
+    m_taken.assign(words, 0);
+    m_shared.assign(words, 0);
+    for (const AircraftBox &box : m_aircraft) {
+        const double u = (box.x - left) / squareSize;
+        const double v = (box.y - top) / squareSize;
+        if (!(u >= 0 && u < columns && v >= 0 && v < rows))
+            continue; // outside (or not a number): reaches no rectangle the squares answer for
+        const int column = int(u);
+        const size_t word = size_t(int(v)) * size_t(m_squareWords) + size_t(column / 64);
+        const quint64 bit = quint64(1) << (column % 64);
+        m_shared[word] |= m_taken[word] & bit;
+        m_taken[word] |= bit;
+    }
+}
+
+namespace {
+// Square units get a margin far above any rounding of coordinates this size.
+constexpr double squareMargin = 1e-6;
+
+// The bits first…last of a word (none when first > last); 0 <= first, last < 64.
+quint64 bitRange(int first, int last)
+{
+    if (first > last)
+        return 0;
+    return (~quint64(0) << first) & (~quint64(0) >> (63 - last));
+}
+
+// The smallest whole number not below `value`, for values within int's range.
+int ceilToInt(double value)
+{
+    const int truncated = int(value);
+    return truncated + (double(truncated) < value ? 1 : 0);
+}
+} // namespace
+
+bool ScopeTagLayout::spanOf(double low, double high, double origin, int squares, Span &span) const
+{
+    // A box overlaps the rectangle only if its centre lies within 8 of it, and
+    // surely does if it lies more than 8 inside each of those edges.
+    const double a = (low - boxHalf - origin) / squareSize;
+    const double b = (high + boxHalf - origin) / squareSize;
+    // Every square that may hold an overlapping box must be one of the grid's.
+    if (!(a - squareMargin >= 0 && b + squareMargin < squares && a <= b))
+        return false;
+    span.reachFirst = int(a - squareMargin);
+    span.reachLast = int(b + squareMargin);
+    span.sureFirst = int(a + squareMargin) + 1;
+    span.sureLast = ceilToInt(b - squareMargin) - 2;
+    return true;
+}
+
+inline quint64 ScopeTagLayout::squaresAt(const std::vector<quint64> &bits, int row, int first) const
+{
+    // The eight bytes from the one holding `first` (each row has a spare word
+    // at its end, so they may always be read); bit i of a byte is its square 8b + i.
+    const auto *bytes = reinterpret_cast<const unsigned char *>(bits.data()) +
+                        size_t(row) * size_t(m_squareWords) * sizeof(quint64);
+    quint64 word;
+    std::memcpy(&word, bytes + first / 8, sizeof word);
+    return qFromLittleEndian(word) >> (first % 8);
+}
+
+ScopeTagLayout::Occupancy ScopeTagLayout::occupancyAnswer(int key, const QRectF &rect) const
+{
+    if (m_squareRows == 0)
+        return Occupancy::unsure;
+    Span columns;
+    Span rows;
+    if (!spanOf(rect.left(), rect.right(), m_gridBounds.left(), m_squareColumns, columns) ||
+        !spanOf(rect.top(), rect.bottom(), m_gridBounds.top(), m_squareRows, rows) ||
+        columns.reachLast - columns.reachFirst >= 56)
+        return Occupancy::unsure;
+    const int first = columns.reachFirst;
+    const quint64 sureColumns = bitRange(columns.sureFirst - first, columns.sureLast - first);
+    // The asking box's own square counts only if another box shares it.
+    int ownRow = -1;
+    quint64 ownBit = 0;
+    if (key >= 0 && size_t(key) < m_aircraft.size()) {
+        const AircraftBox &own = m_aircraft[size_t(key)];
+        const double u = (own.x - m_gridBounds.left()) / squareSize;
+        const double v = (own.y - m_gridBounds.top()) / squareSize;
+        if (u >= first && u < first + 56 && v >= 0 && v < m_squareRows) {
+            ownRow = int(v);
+            ownBit = quint64(1) << (int(u) - first);
+        }
+    }
+    const auto takenAt = [&](int row) {
+        const quint64 taken = squaresAt(m_taken, row, first);
+        if (row != ownRow)
+            return taken;
+        return (taken & ~ownBit) | (squaresAt(m_shared, row, first) & ownBit);
+    };
+    quint64 reach = 0;
+    for (int row = rows.sureFirst; row <= rows.sureLast; ++row) {
+        const quint64 taken = takenAt(row);
+        if (taken & sureColumns)
+            return Occupancy::blocked;
+        reach |= taken;
+    }
+    for (int row = rows.reachFirst; row <= rows.reachLast; ++row) {
+        if (row < rows.sureFirst || row > rows.sureLast)
+            reach |= takenAt(row);
+    }
+    return reach & bitRange(0, columns.reachLast - first) ? Occupancy::unsure : Occupancy::clear;
+}
+
+bool ScopeTagLayout::surelyBlockedOnBothSides(int key, QPointF aircraftPt) const
+{
+    if (!m_occupancyValid)
+        buildOccupancy();
+    if (m_squareRows == 0)
+        return false;
+    // In squares: the box centres that surely overlap the narrowest ordinary
+    // tag lie more than 3 and less than 11 + its width + 8 right or left of
+    // the point (with the margin, so also for any wider tag, whose rectangle
+    // contains it but for rounding) and less than 20 above or below.
+    constexpr double nearX = (11 - boxHalf) / squareSize;
+    constexpr double farX = (11 + minOrdinaryTagWidth + boxHalf) / squareSize;
+    constexpr double halfY = (tagHeight / 2 + boxHalf) / squareSize;
+    const double u = (aircraftPt.x() - m_gridBounds.left()) / squareSize;
+    const double v = (aircraftPt.y() - m_gridBounds.top()) / squareSize;
+    if (!(u - farX - squareMargin >= 0 && u + farX + squareMargin < m_squareColumns &&
+          v - halfY - squareMargin >= 0 && v + halfY + squareMargin < m_squareRows))
+        return false;
+    const auto sureFirst = [](double low) { return int(low + squareMargin) + 1; };
+    const auto sureLast = [](double high) { return ceilToInt(high - squareMargin) - 2; };
+    // Both sides in one look along each row: 56 squares from the left side's on.
+    const int first = sureFirst(u - farX);
+    const quint64 rightSure = bitRange(sureFirst(u + nearX) - first, sureLast(u + farX) - first);
+    const quint64 leftSure = bitRange(0, sureLast(u - nearX) - first);
+    // The asking box's own square counts only if another box shares it.
+    int ownRow = -1;
+    quint64 ownBit = 0;
+    if (key >= 0 && size_t(key) < m_aircraft.size()) {
+        const AircraftBox &own = m_aircraft[size_t(key)];
+        const double ownU = (own.x - m_gridBounds.left()) / squareSize;
+        const double ownV = (own.y - m_gridBounds.top()) / squareSize;
+        if (ownU >= first && ownU < first + 56 && ownV >= 0 && ownV < m_squareRows) {
+            ownRow = int(ownV);
+            ownBit = quint64(1) << (int(ownU) - first);
+        }
+    }
+    bool right = false;
+    bool left = false;
+    const int lastRow = sureLast(v + halfY);
+    for (int row = sureFirst(v - halfY); row <= lastRow; ++row) {
+        quint64 taken = squaresAt(m_taken, row, first);
+        if (row == ownRow)
+            taken = (taken & ~ownBit) | (squaresAt(m_shared, row, first) & ownBit);
+        right = right || (taken & rightSure);
+        left = left || (taken & leftSure);
+        if (right && left)
+            return true;
+    }
+    return false;
 }

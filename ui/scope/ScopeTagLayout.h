@@ -19,6 +19,9 @@ public:
     static constexpr int maxTags = 14;
     static constexpr double tagHeight = 24;
     static constexpr double charWidth = 5.8;
+    // The narrowest an ordinary tag can be: its second line, "0 ft \u00B7 0 kt"
+    // at the shortest, has 11 characters.
+    static constexpr double minOrdinaryTagWidth = charWidth * 11 + 12;
 
     struct Texts
     {
@@ -83,15 +86,25 @@ public:
     {
         return certainlyDropped(keyOf(id), aircraftPt);
     }
+    // The same for an ordinary aircraft's tag, which is at least
+    // minOrdinaryTagWidth wide (its second line has 11 characters or more):
+    // true only when that tag would not be admitted now.
+    bool ordinaryTagDropped(int key, QPointF aircraftPt) const;
+    bool ordinaryTagDropped(const QString &id, QPointF aircraftPt) const
+    {
+        return ordinaryTagDropped(keyOf(id), aircraftPt);
+    }
     int tagCount() const { return m_tagCount; }
 
 private:
     // The key of the boxes added with this id; one no box has when there are none.
     int keyOf(const QString &id) const { return m_idKeys.value(id, noKey); }
     bool blockedByAircraft(int key, const QRectF &rect) const;
-    void findBlockedSides() const;
+    bool blockedByAircraftInGrid(int key, const QRectF &rect) const;
+    bool overlapsTag(const QRectF &grown) const;
     bool cornersInside(const QRectF &rect) const;
     void buildIndex() const;
+    void buildOccupancy() const;
     int columnOf(double x) const;
     int rowOf(double y) const;
 
@@ -104,7 +117,7 @@ private:
 
     // Aircraft boxes (16 x 16 around each point), indexed by a grid of the
     // cells their centres fall in, so that a tag only looks at its neighbours.
-    // The index is built on the first query after aircraft were added.
+    // The index is built on the first query that needs it after aircraft were added.
     struct AircraftBox
     {
         double x = 0; // centre
@@ -113,17 +126,14 @@ private:
         int index = 0; // in the order added
     };
     std::vector<AircraftBox> m_aircraft;
+    // Whether each box's key is its index in the order added (no two boxes
+    // share a key), as when keyed by the frame's list or by distinct ids.
+    bool m_keysAreIndices = true;
     QHash<QString, int> m_idKeys;         // for boxes added by id
     mutable std::vector<int> m_cellStart; // per cell, into m_cellItems; one extra at the end
     mutable std::vector<AircraftBox> m_cellItems; // grouped by cell
     mutable std::vector<int> m_cellOf;            // per aircraft
     mutable bool m_indexValid = false;
-    // From this many boxes on, which sides of each box other boxes block (the
-    // narrowest tag there) is found for all of them in one pass.
-    static constexpr size_t manyBoxes = 200;
-    enum Side : quint8 { blockedRight = 1, blockedLeft = 2 };
-    mutable std::vector<quint8> m_blockedSides; // per box, in the order added
-    mutable bool m_blockedSidesValid = false;
     QRectF m_gridBounds;
     mutable double m_cellSize = maxCellSize;
     mutable int m_columns = 1;
@@ -131,4 +141,37 @@ private:
     static constexpr double maxCellSize = 24;
     static constexpr double minCellSize = 8;
     static constexpr double boxHalf = 8;
+
+    // Occupancy of 4 x 4 squares over the grid's bounds, one bit each, row by
+    // row: which squares hold a box centre, and which hold more than one. Most
+    // questions are answered from it alone: some box surely overlaps the
+    // rectangle (a square well inside its reach is taken), or none can (no
+    // square within its reach is). Only the rest look at the boxes themselves.
+    enum class Occupancy : quint8 { blocked, clear, unsure };
+    // The squares along one axis whose boxes may overlap a rectangle (reach),
+    // and those whose boxes surely do (sure; none when first > last).
+    struct Span
+    {
+        int reachFirst = 0;
+        int reachLast = -1;
+        int sureFirst = 0;
+        int sureLast = -1;
+    };
+    bool spanOf(double low, double high, double origin, int squares, Span &span) const;
+    quint64 squaresAt(const std::vector<quint64> &bits, int row, int first) const;
+    Occupancy occupancyAnswer(int key, const QRectF &rect) const;
+    bool surelyBlockedOnBothSides(int key, QPointF aircraftPt) const;
+    mutable std::vector<quint64> m_taken;
+    mutable std::vector<quint64> m_shared;
+    mutable int m_squareWords = 0; // per row, one more than its squares need
+    mutable int m_squareColumns = 0;
+    mutable int m_squareRows = 0; // 0: none (keys shared, bounds too large or not finite)
+    mutable bool m_occupancyValid = false;
+    // Per box, whether its narrowest ordinary tag is surely blocked on both
+    // sides; found for all boxes on the first question.
+    mutable std::vector<quint8> m_blocked;
+    mutable bool m_blockedFound = false;
+    static constexpr double squareSize = 4;
+    // Per side: at most 2 x 1024 x 17 words (272 KiB) of squares.
+    static constexpr int maxSquares = 1024;
 };

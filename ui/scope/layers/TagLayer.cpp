@@ -60,7 +60,7 @@ void TagLayer::drawFollowed(QPainter &painter, const ScopeScene &scene)
 void TagLayer::drawOrdinary(QPainter &painter, const ScopeScene &scene,
                             const AircraftState &aircraft, int key, QPointF p)
 {
-    if (m_layout.certainlyDropped(key, p))
+    if (m_layout.ordinaryTagDropped(key, p))
         return;
     // Placed from the lengths of its texts; built only once admitted.
     const QRectF rect = ScopeTagLayout::tagRect(
