@@ -1,5 +1,7 @@
 #include "TagLineGlyphs.h"
 
+#include "ScopeBlend.h"
+
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
@@ -208,7 +210,7 @@ bool TagLineGlyphs::redrawChanged(QImage &image, const QImage &box, QPointF orig
     return true;
 }
 
-const TagLineGlyphs::Coverage *TagLineGlyphs::coverage(const CoverageKey &key, QSize minSize)
+TagLineGlyphs::Coverage *TagLineGlyphs::coverage(const CoverageKey &key, QSize minSize)
 {
     const auto samePlace = [&](const Place &place) {
         return place.runX == key.runX && place.runY == key.runY && place.originX == key.originX &&
@@ -216,8 +218,8 @@ const TagLineGlyphs::Coverage *TagLineGlyphs::coverage(const CoverageKey &key, Q
     };
     auto place = std::find_if(m_places.begin(), m_places.end(), samePlace);
     if (place != m_places.end()) {
-        const auto found = place->coverages.constFind(GlyphAt{key.glyph, key.glyphX});
-        if (found != place->coverages.constEnd())
+        const auto found = place->coverages.find(GlyphAt{key.glyph, key.glyphX});
+        if (found != place->coverages.end())
             return &*found;
     }
     if (m_coverageCount >= keepCoverages) {
@@ -297,7 +299,7 @@ inline quint32 byteMul(quint32 x, quint32 a)
 }
 } // namespace
 
-bool TagLineGlyphs::blend(QImage &image, const QRect &clip, const Coverage &coverage, quint32 pen)
+bool TagLineGlyphs::blend(QImage &image, const QRect &clip, Coverage &coverage, quint32 pen)
 {
     const QRect area = coverage.rect & clip;
     if (area.isEmpty() || pen == 0)
@@ -308,24 +310,39 @@ bool TagLineGlyphs::blend(QImage &image, const QRect &clip, const Coverage &cove
         m_penTimesOf = pen;
         m_penTimesMade = true;
     }
+    if (coverage.pixels.size() != coverage.alpha.size() || coverage.pixelsPen != pen) {
+        coverage.pixels.resize(coverage.alpha.size());
+        for (size_t i = 0; i < coverage.alpha.size(); ++i)
+            coverage.pixels[i] = m_penTimes[coverage.alpha[i]];
+        coverage.pixelsPen = pen;
+    }
     const int stride = coverage.rect.width();
     const qsizetype bytesPerLine = image.bytesPerLine();
     uchar *const bits = image.bits();
+    // From the first pixel blended.
+    const qsizetype first =
+        qsizetype(area.top() - coverage.rect.top()) * stride + (area.left() - coverage.rect.left());
+    if (m_blendsOverOpaque) {
+        // As the painter blends: the pen times the coverage, over the pixel.
+        ScopeBlend::sourceOver(bits + area.top() * bytesPerLine + qsizetype(area.left()) * 4,
+                               bytesPerLine,
+                               reinterpret_cast<const uchar *>(coverage.pixels.data() + first),
+                               qsizetype(stride) * 4, area.width(), area.height());
+        return true;
+    }
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        auto *row = reinterpret_cast<quint32 *>(bits + y * bytesPerLine);
-        // From the first pixel of the row that is blended.
-        const uchar *alpha = coverage.alpha.data() + qsizetype(y - coverage.rect.top()) * stride +
-                             (area.left() - coverage.rect.left());
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const quint32 a = alpha[x - area.left()];
+        auto *row = reinterpret_cast<quint32 *>(bits + y * bytesPerLine) + area.left();
+        const uchar *alpha = coverage.alpha.data() + first + qsizetype(y - area.top()) * stride;
+        const quint32 *source = coverage.pixels.data() + first + qsizetype(y - area.top()) * stride;
+        for (int x = 0; x < area.width(); ++x) {
+            const quint32 a = alpha[x];
             if (a == 0)
                 continue;
-            quint32 &pixel = row[x];
-            // As the painter blends: the pen times the coverage over the pixel.
-            if (a != 255 && pixel >= 0xff000000u && !m_blendsOverOpaque)
+            // A partial coverage over an opaque pixel may be blended otherwise.
+            if (a != 255 && row[x] >= 0xff000000u)
                 return false;
-            const quint32 s = m_penTimes[a];
-            pixel = s >= 0xff000000u ? s : s + byteMul(pixel, 255 - (s >> 24));
+            const quint32 s = source[x];
+            row[x] = s >= 0xff000000u ? s : s + byteMul(row[x], 255 - (s >> 24));
         }
     }
     return true;
@@ -338,9 +355,9 @@ bool TagLineGlyphs::blendGlyphs(QImage &image, const QRect &changed, QPointF ori
     const quint32 *indexes = m_indexes.constData();
     const QPointF *positions = m_positions.constData();
     for (qsizetype i = from; i <= to; ++i) {
-        const Coverage *glyph = coverage(CoverageKey{indexes[i], positions[i].x(), runAt.x(),
-                                                     runAt.y(), origin.x(), origin.y(), dpr},
-                                         image.size());
+        Coverage *glyph = coverage(CoverageKey{indexes[i], positions[i].x(), runAt.x(), runAt.y(),
+                                               origin.x(), origin.y(), dpr},
+                                   image.size());
         if (!glyph || !blend(image, changed, *glyph, pen))
             return false;
     }
@@ -402,9 +419,9 @@ bool TagLineGlyphs::blendsDirectly(const QColor &pen, double dpr)
         bool wasOpaqueAllowed = m_blendsOverOpaque;
         m_blendsOverOpaque = true;
         for (qsizetype i = 0; i < indexes.size(); ++i) {
-            const Coverage *glyph = coverage(CoverageKey{indexes[i], positions[i].x(), runAt.x(),
-                                                         runAt.y(), origin.x(), origin.y(), dpr},
-                                             size);
+            Coverage *glyph = coverage(CoverageKey{indexes[i], positions[i].x(), runAt.x(),
+                                                   runAt.y(), origin.x(), origin.y(), dpr},
+                                       size);
             if (!glyph) {
                 m_blendsOverOpaque = wasOpaqueAllowed;
                 return false;

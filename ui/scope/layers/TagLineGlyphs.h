@@ -62,6 +62,10 @@ private:
     {
         QRect rect;
         std::vector<uchar> alpha;
+        // The pen times each byte, premultiplied: the pixels drawn over the
+        // image, made for the pen last blended with.
+        std::vector<quint32> pixels;
+        quint32 pixelsPen = 0;
     };
     // One glyph at one place, as the painter is given it: the run's place
     // and the painter's (the same for every glyph of a line) and the glyph's
@@ -110,11 +114,11 @@ private:
     // The coverage of a glyph drawn in a painter translated by origin, with
     // the run at runAt, on an image of at least minSize at ratio dpr; null
     // when it is not a plain grey coverage (e.g. per colour channel).
-    const Coverage *coverage(const CoverageKey &key, QSize minSize);
+    Coverage *coverage(const CoverageKey &key, QSize minSize);
     // Blends coverage into image, inside clip, in pen (premultiplied), as the
     // painter does. False, part done, where it would blend a partial coverage
     // over an opaque pixel and that was not shown to match the painter.
-    bool blend(QImage &image, const QRect &clip, const Coverage &coverage, quint32 pen);
+    bool blend(QImage &image, const QRect &clip, Coverage &coverage, quint32 pen);
     // Whether glyphs are blended from their coverage for pen at dpr: probed
     // once per pen and ratio against the painter, over translucent and opaque
     // pixels.
