@@ -36,10 +36,11 @@ public:
     RadarScopeCanvas &operator=(const RadarScopeCanvas &) = delete;
 
     // What the canvas last drew into one image, kept with that image by
-    // whoever owns it. Handed back with the next frame drawn into the same
-    // image, on which nothing else painted since, it lets that frame copy the
-    // still layers back only where the last one drew over them; the picture
-    // is the one drawn whole. A frame that cannot use it draws whole.
+    // whoever owns it: its copies of images in order, and where it drew
+    // otherwise. Handed back with the next frame drawn into the same image,
+    // on which nothing else painted since, it lets that frame draw again only
+    // the tiles where the two differ; the picture is the one drawn whole. A
+    // frame that cannot use it draws whole.
     class Retained
     {
     public:
@@ -60,7 +61,8 @@ public:
 
     // Draws the scene. With `retained`, the one kept with the image painted
     // on, a frame into an image of 32-bit pixels (no transform, no clip, an
-    // opaque background) puts back only what the last frame there drew over.
+    // opaque background) draws again only where it differs from the last
+    // frame there.
     void drawRadarCanvas(QPainter &painter, const RadarScene &scene, Retained *retained = nullptr);
 
     // With `bands` above 1, a frame of at least `bandedFrom` aircraft drawn

@@ -54,8 +54,9 @@ struct ScopeFrameStats
     int alertTags = 0; // of watched aircraft and emergencies, beside the ordinary ones
     bool offScopeMarker = false;
     int trailSegments = 0;
-    // Pixels of the still layers put back where the last frame in the same
-    // image drew (RadarScopeCanvas::Retained), or -1 when copied whole.
+    // Pixels of the still layers put back and drawn again over the last
+    // frame in the same image (RadarScopeCanvas::Retained), or -1 when the
+    // frame was drawn whole.
     qint64 restoredPixels = -1;
 };
 
