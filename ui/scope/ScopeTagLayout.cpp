@@ -347,9 +347,13 @@ bool ScopeTagLayout::ordinaryTagDropped(int key, QPointF aircraftPt) const
                 // Every box in one pass, while the squares are at hand.
                 m_blockedFound = true;
                 m_blocked.resize(m_aircraft.size());
-                for (const AircraftBox &each : m_aircraft)
-                    m_blocked[size_t(each.index)] =
-                        surelyBlockedOnBothSides(each.key, QPointF(each.x, each.y));
+                const double left = m_gridBounds.left();
+                const double top = m_gridBounds.top();
+                for (const AircraftBox &each : m_aircraft) {
+                    const double u = (each.x - left) / squareSize;
+                    const double v = (each.y - top) / squareSize;
+                    m_blocked[size_t(each.index)] = surelyBlockedOnBothSides(u, v, u, v);
+                }
             }
             if (m_blocked[size_t(key)])
                 return true;
@@ -515,6 +519,20 @@ bool ScopeTagLayout::surelyBlockedOnBothSides(int key, QPointF aircraftPt) const
         buildOccupancy();
     if (m_squareRows == 0)
         return false;
+    // The asking box's own square, if it has one.
+    double ownU = -1;
+    double ownV = -1;
+    if (key >= 0 && size_t(key) < m_aircraft.size()) {
+        const AircraftBox &own = m_aircraft[size_t(key)];
+        ownU = (own.x - m_gridBounds.left()) / squareSize;
+        ownV = (own.y - m_gridBounds.top()) / squareSize;
+    }
+    return surelyBlockedOnBothSides((aircraftPt.x() - m_gridBounds.left()) / squareSize,
+                                    (aircraftPt.y() - m_gridBounds.top()) / squareSize, ownU, ownV);
+}
+
+bool ScopeTagLayout::surelyBlockedOnBothSides(double u, double v, double ownU, double ownV) const
+{
     // In squares: the box centres that surely overlap the narrowest ordinary
     // tag lie more than 3 and less than 11 + its width + 8 right or left of
     // the point (with the margin, so also for any wider tag, whose rectangle
@@ -522,8 +540,6 @@ bool ScopeTagLayout::surelyBlockedOnBothSides(int key, QPointF aircraftPt) const
     constexpr double nearX = (11 - boxHalf) / squareSize;
     constexpr double farX = (11 + minOrdinaryTagWidth + boxHalf) / squareSize;
     constexpr double halfY = (tagHeight / 2 + boxHalf) / squareSize;
-    const double u = (aircraftPt.x() - m_gridBounds.left()) / squareSize;
-    const double v = (aircraftPt.y() - m_gridBounds.top()) / squareSize;
     if (!(u - farX - squareMargin >= 0 && u + farX + squareMargin < m_squareColumns &&
           v - halfY - squareMargin >= 0 && v + halfY + squareMargin < m_squareRows))
         return false;
@@ -536,14 +552,9 @@ bool ScopeTagLayout::surelyBlockedOnBothSides(int key, QPointF aircraftPt) const
     // The asking box's own square counts only if another box shares it.
     int ownRow = -1;
     quint64 ownBit = 0;
-    if (key >= 0 && size_t(key) < m_aircraft.size()) {
-        const AircraftBox &own = m_aircraft[size_t(key)];
-        const double ownU = (own.x - m_gridBounds.left()) / squareSize;
-        const double ownV = (own.y - m_gridBounds.top()) / squareSize;
-        if (ownU >= first && ownU < first + 56 && ownV >= 0 && ownV < m_squareRows) {
-            ownRow = int(ownV);
-            ownBit = quint64(1) << (int(ownU) - first);
-        }
+    if (ownU >= first && ownU < first + 56 && ownV >= 0 && ownV < m_squareRows) {
+        ownRow = int(ownV);
+        ownBit = quint64(1) << (int(ownU) - first);
     }
     bool right = false;
     bool left = false;

@@ -161,6 +161,8 @@ private:
     quint64 squaresAt(const std::vector<quint64> &bits, int row, int first) const;
     Occupancy occupancyAnswer(int key, const QRectF &rect) const;
     bool surelyBlockedOnBothSides(int key, QPointF aircraftPt) const;
+    // The same in squares, with the asking box's own square (u, v).
+    bool surelyBlockedOnBothSides(double u, double v, double ownU, double ownV) const;
     mutable std::vector<quint64> m_taken;
     mutable std::vector<quint64> m_shared;
     mutable int m_squareWords = 0; // per row, one more than its squares need
