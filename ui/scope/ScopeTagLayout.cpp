@@ -183,15 +183,6 @@ inline int ScopeTagLayout::rowOf(double y) const
     return cellIndex(y, m_gridBounds.top(), m_cellSize, m_rows);
 }
 
-void ScopeTagLayout::addAircraft(int key, QPointF aircraftPt)
-{
-    const int index = int(m_aircraft.size());
-    m_keysAreIndices = m_keysAreIndices && key == index;
-    m_aircraft.push_back({aircraftPt.x(), aircraftPt.y(), key, index});
-    m_indexValid = false;
-    m_occupancyValid = false;
-}
-
 void ScopeTagLayout::addAircraft(const QString &id, QPointF aircraftPt)
 {
     auto found = m_idKeys.constFind(id);

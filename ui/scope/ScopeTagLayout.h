@@ -56,7 +56,14 @@ public:
     // The 16 x 16 box every visible aircraft occupies, added before any tag.
     // `key` names the aircraft (0 or more, e.g. its index in the frame's
     // list): a box never blocks a tag asked for with its own key.
-    void addAircraft(int key, QPointF aircraftPt);
+    void addAircraft(int key, QPointF aircraftPt)
+    {
+        const int index = int(m_aircraft.size());
+        m_keysAreIndices = m_keysAreIndices && key == index;
+        m_aircraft.push_back({aircraftPt.x(), aircraftPt.y(), key, index});
+        m_indexValid = false;
+        m_occupancyValid = false;
+    }
     // The same keyed by id: boxes added with the same id share a key. One
     // frame uses either ids or keys.
     void addAircraft(const QString &id, QPointF aircraftPt);
