@@ -12,21 +12,12 @@
 
 namespace {
 
-// x times a / 255 on each byte of x, rounded as the raster engine rounds.
-inline quint32 byteMul(quint32 x, quint32 a)
-{
-    quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffull) * a;
-    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
-    t &= 0x00ff00ff00ff00ffull;
-    return quint32(t) | quint32(t >> 24);
-}
-
 inline void blendPixel(quint32 &target, quint32 source)
 {
     if (source >= 0xff000000u)
         target = source;
     else if (source != 0)
-        target = source + byteMul(target, 255 - (source >> 24));
+        target = source + ScopeBlend::byteMul(target, 255 - (source >> 24));
 }
 
 void blendRow(quint32 *target, const quint32 *source, int width)

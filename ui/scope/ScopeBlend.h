@@ -9,6 +9,15 @@
 // whole image through a painter leaves there.
 namespace ScopeBlend {
 
+// x times a / 255 on each byte of x, rounded as the raster engine rounds.
+inline quint32 byteMul(quint32 x, quint32 a)
+{
+    quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffull) * a;
+    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
+    t &= 0x00ff00ff00ff00ffull;
+    return quint32(t) | quint32(t >> 24);
+}
+
 // Draws `width` x `height` pixels of `source` over `target`; the strides
 // are in bytes.
 void sourceOver(uchar *target, qsizetype targetStride, const uchar *source, qsizetype sourceStride,

@@ -288,17 +288,6 @@ TagLineGlyphs::Coverage *TagLineGlyphs::coverage(const CoverageKey &key, QSize m
     return &*place->coverages.insert(GlyphAt{key.glyph, key.glyphX}, std::move(made));
 }
 
-namespace {
-// x * a / 255 per channel, rounded as the painter's blending does it.
-inline quint32 byteMul(quint32 x, quint32 a)
-{
-    quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffull) * a;
-    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
-    t &= 0x00ff00ff00ff00ffull;
-    return quint32(t) | quint32(t >> 24);
-}
-} // namespace
-
 bool TagLineGlyphs::blend(QImage &image, const QRect &clip, Coverage &coverage, quint32 pen)
 {
     const QRect area = coverage.rect & clip;
@@ -306,7 +295,7 @@ bool TagLineGlyphs::blend(QImage &image, const QRect &clip, Coverage &coverage, 
         return true;
     if (!m_penTimesMade || m_penTimesOf != pen) {
         for (quint32 a = 0; a < 256; ++a)
-            m_penTimes[a] = byteMul(pen, a);
+            m_penTimes[a] = ScopeBlend::byteMul(pen, a);
         m_penTimesOf = pen;
         m_penTimesMade = true;
     }
@@ -342,7 +331,7 @@ bool TagLineGlyphs::blend(QImage &image, const QRect &clip, Coverage &coverage, 
             if (a != 255 && row[x] >= 0xff000000u)
                 return false;
             const quint32 s = source[x];
-            row[x] = s >= 0xff000000u ? s : s + byteMul(row[x], 255 - (s >> 24));
+            row[x] = s >= 0xff000000u ? s : s + ScopeBlend::byteMul(row[x], 255 - (s >> 24));
         }
     }
     return true;
