@@ -44,9 +44,11 @@ void ScopeBlitList::add(QPointF at, const QImage &image, quint64 stamp,
 void ScopeBlitList::addStable(QPointF at, const QImage *image, quint64 stamp)
 {
     // Premultiplied pixels at the target's ratio can be blended straight
-    // onto it, from the memory read here once.
+    // onto premultiplied or opaque ones, from the memory read here once.
     const bool direct = image->format() == QImage::Format_ARGB32_Premultiplied &&
-                        image->devicePixelRatio() == m_dpr && m_target && m_target->depth() == 32;
+                        image->devicePixelRatio() == m_dpr && m_target &&
+                        (m_target->format() == QImage::Format_ARGB32_Premultiplied ||
+                         m_target->format() == QImage::Format_RGB32);
     m_blits.push_back(Blit{at, image, image->constBits(), image->bytesPerLine(), direct, false});
     m_copies.push_back(
         ScopeCopy{QRect(int(std::lround(at.x() * m_dpr)), int(std::lround(at.y() * m_dpr)),
