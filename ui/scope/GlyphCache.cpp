@@ -240,7 +240,7 @@ void GlyphCache::evict()
 }
 
 QRectF GlyphCache::blit(QPainter &painter, const Entry &entry, QPointF center,
-                        const Placement &placement, ScopeBlitList *defer, QRectF *painted)
+                        const Placement &placement, ScopeBlitList *defer)
 {
     // The square's top-left corner on a device pixel, so the blit is a plain
     // copy (DevicePixels::centredCorner), and the image where it lies in it.
@@ -254,9 +254,6 @@ QRectF GlyphCache::blit(QPainter &painter, const Entry &entry, QPointF center,
         defer->addStable(at, &entry.image, entry.stamp);
     else
         painter.drawImage(at, entry.image);
-    if (painted)
-        *painted = painted->united(
-            QRectF(at, QSizeF(entry.image.width() / dpr, entry.image.height() / dpr)));
     // The whole square, as the layers note it (RimLayer puts the outside of
     // the disc back under it).
     return QRectF(QPointF(left / dpr - offset.x(), top / dpr - offset.y()),
@@ -274,7 +271,7 @@ QRectF GlyphCache::draw(QPainter &painter, AircraftSilhouette silhouette, QPoint
 QRectF GlyphCache::draw(QPainter &painter, const Placement &placement,
                         AircraftSilhouette silhouette, QPointF center, double headingDeg,
                         double rotorPhase, double scale, const QColor &fillColor,
-                        const QColor &strokeColor, ScopeBlitList *defer, QRectF *painted)
+                        const QColor &strokeColor, ScopeBlitList *defer)
 {
     if (!std::isfinite(center.x()) || !std::isfinite(center.y()) || !(scale > 0))
         return {};
@@ -293,7 +290,7 @@ QRectF GlyphCache::draw(QPainter &painter, const Placement &placement,
                           m_lastScaleMilli, m_lastDprCenti, fill, stroke);
     const QRectF airframe =
         blit(painter, image(key, silhouette, scale, dpr, fillColor, strokeColor, defer), center,
-             placement, defer, painted);
+             placement, defer);
 
     if (silhouette != AircraftSilhouette::helicopter)
         return airframe;
@@ -310,5 +307,5 @@ QRectF GlyphCache::draw(QPainter &painter, const Placement &placement,
               m_lastScaleMilli, m_lastDprCenti, fill, stroke);
     return airframe.united(
         blit(painter, image(rotorKey, silhouette, scale, dpr, fillColor, strokeColor, defer),
-             mastOnScreen, placement, defer, painted));
+             mastOnScreen, placement, defer));
 }

@@ -50,14 +50,11 @@ public:
     // heading step and half a device pixel). Returns the area of the squares
     // the glyph and its blades were drawn in, which covers the images, in the
     // painter's coordinates (empty when nothing was drawn).
-    // With `defer`, the copies are added to it instead of drawn; it draws
-    // them before any image is dropped.
-    // With `painted`, it receives the area the images themselves cover (they
-    // leave out the square's transparent edges), within the returned one.
+    // With `defer`, the copies are added to it instead of drawn; it keeps
+    // its own shares of any image dropped before they are drawn.
     QRectF draw(QPainter &painter, const Placement &placement, AircraftSilhouette silhouette,
                 QPointF center, double headingDeg, double rotorPhase, double scale,
-                const QColor &fillColor, const QColor &strokeColor, ScopeBlitList *defer = nullptr,
-                QRectF *painted = nullptr);
+                const QColor &fillColor, const QColor &strokeColor, ScopeBlitList *defer = nullptr);
     // The same, reading the placement from the painter.
     QRectF draw(QPainter &painter, AircraftSilhouette silhouette, QPointF center, double headingDeg,
                 double rotorPhase, double scale, const QColor &fillColor, const QColor &strokeColor,
@@ -107,7 +104,7 @@ private:
                        const QColor &fill, const QColor &stroke, ScopeBlitList *defer);
     const Entry &insert(const Key &key, QImage image, int side, QPoint corner);
     QRectF blit(QPainter &painter, const Entry &entry, QPointF center, const Placement &placement,
-                ScopeBlitList *defer, QRectF *painted);
+                ScopeBlitList *defer);
     void evict();
     void rehash(size_t capacity);
 
